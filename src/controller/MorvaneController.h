@@ -1,0 +1,30 @@
+#pragma once
+
+#include "controller/MidiCcBinding.h"
+#include "host/IEffectVST.h"
+
+#include <atomic>
+
+// The plugin: a remote panel for the instrument's MIDI interface. It passes audio through
+// and turns every change of a setting into a control-change message on the selected channel.
+class MorvaneController : public IEffectVST {
+public:
+    explicit MorvaneController(HostCallbackPointer host);
+    ~MorvaneController() override;
+
+    // Any thread. Sends the binding's message when the change calls for it.
+    void ParameterChanged(int index, ParamChangeSource source) override;
+    // Audio thread. Two channels straight through.
+    void ProcessBlock(double** inputs, double** outputs, int frames) override;
+
+    // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults.
+    void TransmitControllerState(bool resetToDefaults);
+
+    const BindingTable& Bindings() const { return bindings_; }
+
+private:
+    BindingTable bindings_;
+};
+
+// The instance constructed most recently, or null once it is gone.
+extern std::atomic<MorvaneController*> CurrentController;

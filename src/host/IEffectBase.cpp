@@ -1,0 +1,292 @@
+#include "host/IEffectBase.h"
+
+#include "host/ProgramFile.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+IEffectBase::IEffectBase(const EffectConfig& config)
+    : uniqueId_(config.uniqueId),
+      version_(config.version),
+      isInstrument_(config.isInstrument),
+      doesMidi_(config.doesMidi),
+      stateAsChunks_(config.stateAsChunks) {
+    CopyText(effectName_, sizeof effectName_, config.effectName);
+    CopyText(productText_, sizeof productText_, config.productText);
+    CopyText(vendorText_, sizeof vendorText_, config.vendorText);
+    ParseChannelIO(config.channelIO);
+    CreateChannels();
+}
+
+IEffectBase::~IEffectBase() = default;
+
+void IEffectBase::ParseChannelIO(const char* text) {
+    const std::string list = text ? text : "";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(' ', start), list.size());
+        const std::string piece = list.substr(start, end - start);
+        ChannelIOPair pair;
+        if (std::sscanf(piece.c_str(), "%d-%d", &pair.inputs, &pair.outputs) != 2) pair = {};
+        ioPairs_.push_back(pair);
+        start = end + 1;
+    }
+}
+
+void IEffectBase::CreateChannels() {
+    int inputCount = 0;
+    int outputCount = 0;
+    for (const ChannelIOPair& pair : ioPairs_) {
+        inputCount = std::max(inputCount, pair.inputs);
+        outputCount = std::max(outputCount, pair.outputs);
+    }
+    inputs_.resize(std::size_t(inputCount));
+    outputs_.resize(std::size_t(outputCount));
+    inputPointers_.assign(inputs_.size(), nullptr);
+    outputPointers_.assign(outputs_.size(), nullptr);
+}
+
+bool IEffectBase::LegalIO(int inputs, int outputs) const {
+    return std::any_of(ioPairs_.begin(), ioPairs_.end(), [&](const ChannelIOPair& pair) {
+        return (inputs < 0 || pair.inputs == inputs) && (outputs < 0 || pair.outputs == outputs);
+    });
+}
+
+void IEffectBase::SetBlockSize(int frames) {
+    frames = std::max(frames, 0);
+    if (frames == blockSize_) return;
+    for (auto* channels : {&inputs_, &outputs_}) {
+        for (ChannelRecord& channel : *channels) channel.scratch.assign(std::size_t(frames), 0.0);
+    }
+    for (std::size_t i = 0; i < inputs_.size(); ++i) inputPointers_[i] = inputs_[i].scratch.data();
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        outputPointers_[i] = outputs_[i].scratch.data();
+    }
+    blockSize_ = frames;
+}
+
+void IEffectBase::LimitToStereo() {
+    for (std::size_t i = 2; i < inputs_.size(); ++i) {
+        inputs_[i].connected = false;
+        inputPointers_[i] = inputs_[i].scratch.data();
+    }
+    if (outputs_.size() >= 3) {
+        for (std::size_t i = 2; i < outputs_.size(); ++i) outputs_[i].connected = true;
+    }
+}
+
+void IEffectBase::ParameterChanged(int /*index*/, ParamChangeSource /*source*/) {
+    LockGuard guard(lock_);
+}
+
+void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
+    const std::size_t bytes = sizeof(double) * std::size_t(frames);
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        if (i < inputs_.size()) {
+            if (outputs[i] != inputs[i]) std::memmove(outputs[i], inputs[i], bytes);
+        } else {
+            std::memset(outputs[i], 0, bytes);
+        }
+    }
+}
+
+void IEffectBase::HandleMidiMessage(const IMidiMessage& message) { SendMidiMessage(message); }
+
+bool IEffectBase::MidiKeyName(int /*key*/, char* text) {
+    if (text) text[0] = '\0';
+    return false;
+}
+
+void IEffectBase::SetParameterFromEditor(int index, double normalized) {
+    LockGuard guard(lock_);
+    if (!IsValidParameter(index)) return;
+    Parameter(index).ApplyNormalized(normalized);
+    ReportParameterToHost(index, normalized);
+    ParameterChanged(index, kChangeFromEditor);
+}
+
+void IEffectBase::SetEditorAvailable(int width, int height) {
+    hasEditor_ = true;
+    EditorSizeChanged(width, height);
+}
+
+void IEffectBase::AttachEditor(IEditorLink* editor) {
+    LockGuard guard(lock_);
+    editor_ = editor;
+    RefreshEditorControls();
+    SetEditorAvailable(editor->Width(), editor->Height());
+}
+
+void IEffectBase::ResizeEditorWindow(int width, int height) {
+    if (!hasEditor_) return;
+    EditorSizeChanged(width, height);
+    if (editor_) editor_->RebuildSurface(width, height);
+}
+
+void IEffectBase::RefreshEditorControls() {
+    if (!editor_) return;
+    for (int i = 0; i < ParameterCount(); ++i) {
+        editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
+    }
+}
+
+// ---- State ----
+
+bool IEffectBase::SerializeParams(StateChunk& chunk) {
+    LockGuard guard(lock_);
+    chunk.PutInt32(publicParameterCount_);
+    chunk.PutInt32(furtherSavedParameterCount_);
+    chunk.PutInt32(GuiLayoutValues::kCount);
+    for (double value : layoutValues_.values) chunk.PutDouble(value);
+    const int saved = std::min(publicParameterCount_ + furtherSavedParameterCount_,
+                               ParameterCount());
+    for (int i = 0; i < saved; ++i) {
+        chunk.PutDouble(Parameter(i).value);
+        if (chunk.Size() == 0) return false;
+    }
+    return true;
+}
+
+int IEffectBase::UnserializeParams(const StateChunk& chunk, int position) {
+    LockGuard guard(lock_);
+    std::int32_t publicCount = 0;
+    std::int32_t furtherCount = 0;
+    std::int32_t layoutCount = 0;
+    position = chunk.GetInt32(position, publicCount);
+    position = chunk.GetInt32(position, furtherCount);
+    position = chunk.GetInt32(position, layoutCount);
+    for (int k = 0; k < layoutCount && k < GuiLayoutValues::kCount && position >= 0; ++k) {
+        double value = 0.0;
+        position = chunk.GetDouble(position, value);
+        layoutValues_.values[std::size_t(k)] = GuiLayoutValues::Clamp(value);
+    }
+    auto readValues = [&](int first, int count) {
+        for (int i = first; i < first + count && i < ParameterCount() && position >= 0; ++i) {
+            double value = 0.0;
+            position = chunk.GetDouble(position, value);
+            IParameter& parameter = Parameter(i);
+            parameter.value = std::clamp(value, parameter.min, parameter.max);
+        }
+    };
+    readValues(0, std::min(publicCount, publicParameterCount_));
+    readValues(publicParameterCount_, std::min(furtherCount, furtherSavedParameterCount_));
+    for (int i = 0; i < ParameterCount(); ++i) ParameterChanged(i, kChangeFromRestore);
+    return position;
+}
+
+// This plugin keeps its settings in program files, not in host programs: its list of
+// programs is empty, so the operations on programs find none and change nothing.
+
+bool IEffectBase::SerializePresets(StateChunk& /*chunk*/) { return true; }
+
+int IEffectBase::UnserializePresets(const StateChunk& /*chunk*/, int position) {
+    SelectProgram(currentProgram_);
+    return position;
+}
+
+void IEffectBase::ModifyCurrentPreset(const char* /*name*/) {}
+
+void IEffectBase::SelectProgram(int /*program*/) {}
+
+const char* IEffectBase::ProgramName(int /*program*/) const { return ""; }
+
+void IEffectBase::RenameCurrentProgram(const char* /*name*/) {}
+
+// ---- Program files ----
+
+bool IEffectBase::SaveProgramFile(const std::string& path) {
+    if (path.empty()) return false;
+    std::vector<std::uint8_t> file;
+    {
+        LockGuard guard(lock_);
+        file = program_file::Encode(parameters_, uniqueId_, version_, ProgramName(currentProgram_));
+    }
+    return platform::WriteFileReplacing(path, file.data(), file.size());
+}
+
+bool IEffectBase::LoadProgramFile(const std::string& path) {
+    if (path.empty()) return false;
+    std::vector<std::uint8_t> file;
+    if (!platform::ReadWholeFile(path, file)) return false;
+    {
+        LockGuard guard(lock_);
+        char programName[program_file::kProgramNameSize + 1];
+        if (!program_file::Decode(file, uniqueId_, parameters_, programName)) return false;
+        ModifyCurrentPreset(programName);
+        SelectProgram(currentProgram_);
+    }
+    NotifyHostOfProgramChange();
+    return true;
+}
+
+// ---- Processing ----
+
+void IEffectBase::AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames) {
+    std::size_t hostInput = 0;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        ChannelRecord& channel = inputs_[i];
+        inputPointers_[i] = channel.scratch.data();
+        if (!channel.connected) continue;
+        const float* source = inputs ? inputs[hostInput++] : nullptr;
+        if (!source) continue;
+        source += offset;
+        for (int n = 0; n < frames; ++n) channel.scratch[std::size_t(n)] = source[n];
+    }
+    std::size_t hostOutput = 0;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        ChannelRecord& channel = outputs_[i];
+        outputPointers_[i] = channel.scratch.data();
+        channel.destination = nullptr;
+        if (!channel.connected) continue;
+        float* destination = outputs ? outputs[hostOutput++] : nullptr;
+        if (destination) channel.destination = destination + offset;
+    }
+}
+
+void IEffectBase::StoreSinglePrecision(int frames, bool accumulate) {
+    for (ChannelRecord& channel : outputs_) {
+        if (!channel.destination) continue;
+        float* destination = channel.destination;
+        const double* source = channel.scratch.data();
+        if (accumulate) {
+            for (int n = 0; n < frames; ++n) destination[n] += float(source[n]);
+        } else {
+            for (int n = 0; n < frames; ++n) destination[n] = float(source[n]);
+        }
+        channel.destination = nullptr;
+    }
+}
+
+void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int offset) {
+    std::size_t hostInput = 0;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        double* source = inputs_[i].connected && inputs ? inputs[hostInput++] : nullptr;
+        inputPointers_[i] = source ? source + offset : inputs_[i].scratch.data();
+    }
+    std::size_t hostOutput = 0;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        double* destination = outputs_[i].connected && outputs ? outputs[hostOutput++] : nullptr;
+        outputPointers_[i] = destination ? destination + offset : outputs_[i].scratch.data();
+    }
+}
+
+void IEffectBase::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
+    if (blockSize_ <= 0) return;
+    for (int offset = 0; offset < frames; offset += blockSize_) {
+        const int piece = std::min(blockSize_, frames - offset);
+        AttachSinglePrecision(inputs, outputs, offset, piece);
+        ProcessBlock(inputPointers_.data(), outputPointers_.data(), piece);
+        StoreSinglePrecision(piece, accumulate);
+    }
+}
+
+void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames) {
+    if (blockSize_ <= 0) return;
+    for (int offset = 0; offset < frames; offset += blockSize_) {
+        const int piece = std::min(blockSize_, frames - offset);
+        AttachDoublePrecision(inputs, outputs, offset);
+        ProcessBlock(inputPointers_.data(), outputPointers_.data(), piece);
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "controller/IMidiMessage.h"
+#include "controller/IParameter.h"
+#include "host/EditorLink.h"
+#include "host/GuiLayoutValues.h"
+#include "host/StateChunk.h"
+#include "platform/RecursiveLock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The fixed identity and channel layout of a plugin, given at construction.
+struct EffectConfig {
+    const char* effectName = "";
+    const char* productText = "";
+    const char* vendorText = "";
+    std::int32_t uniqueId = 0;
+    std::int32_t version = 0;
+    const char* channelIO = "";
+    bool isInstrument = false;
+    bool doesMidi = false;
+    bool stateAsChunks = false;
+};
+
+struct ChannelIOPair {
+    std::int32_t inputs = 0;
+    std::int32_t outputs = 0;
+};
+
+// One input or output channel. A channel that is not connected reads from and writes to
+// its scratch buffer; the scratch buffer also holds converted samples for single-precision
+// processing.
+struct ChannelRecord {
+    bool connected = false;
+    std::vector<double> scratch;
+    std::string label;
+    float* destination = nullptr;  // outputs, single precision: the host's buffer this call
+};
+
+// The format-independent plugin: configuration, parameters, channels, the list of programs,
+// the state operations and the instance lock. A format adapter derives from it.
+class IEffectBase {
+public:
+    explicit IEffectBase(const EffectConfig& config);
+    virtual ~IEffectBase();
+    IEffectBase(const IEffectBase&) = delete;
+    IEffectBase& operator=(const IEffectBase&) = delete;
+
+    virtual void Reset() {}
+    // Any thread. Runs after a parameter changed or may have changed.
+    virtual void ParameterChanged(int index, ParamChangeSource source);
+    // Audio thread. Default: input i to output i, other outputs zero-filled.
+    virtual void ProcessBlock(double** inputs, double** outputs, int frames);
+    virtual void EditorOpened() {}
+    virtual void EditorClosing() {}
+    virtual void Activate(bool /*on*/) {}
+    virtual void HandleMidiMessage(const IMidiMessage& message);
+    virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
+    virtual bool MidiKeyName(int key, char* text);
+    virtual bool SerializeParams(StateChunk& chunk);
+    virtual int UnserializeParams(const StateChunk& chunk, int position);
+    // Editor thread. The user changed a value in the editor.
+    virtual void SetParameterFromEditor(int index, double normalized);
+    virtual void ReportParameterToHost(int index, double normalized) = 0;
+    virtual void NotifyHostOfProgramChange() = 0;
+    virtual void ResizeEditorWindow(int width, int height);
+    virtual void InitForHost() = 0;
+    virtual void AttachEditor(IEditorLink* editor);
+    // Any thread: sends one message to the host; true when the host took it.
+    virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
+    virtual void RefreshEditorControls();
+    virtual void SetBlockSize(int frames);
+
+    bool SerializePresets(StateChunk& chunk);
+    int UnserializePresets(const StateChunk& chunk, int position);
+    void ModifyCurrentPreset(const char* name = nullptr);
+    void SelectProgram(int program);
+    const char* ProgramName(int program) const;
+    void RenameCurrentProgram(const char* name);
+
+    bool LegalIO(int inputs, int outputs) const;
+
+    // Editor thread. Program files of this instance's parameters; paths are UTF-8.
+    bool SaveProgramFile(const std::string& path);
+    bool LoadProgramFile(const std::string& path);
+
+    // Processing entry points with the lock held by the caller. Host buffers of any length
+    // are processed in pieces of at most the block size.
+    void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
+    void ProcessDouble(double** inputs, double** outputs, int frames);
+
+    RecursiveLock& Lock() { return lock_; }
+    bool IsValidParameter(int index) const {
+        return index >= 0 && index < int(parameters_.size());
+    }
+    int ParameterCount() const { return int(parameters_.size()); }
+    IParameter& Parameter(int index) { return parameters_[std::size_t(index)]; }
+    const IParameter& Parameter(int index) const { return parameters_[std::size_t(index)]; }
+    bool HasEditor() const { return hasEditor_; }
+    IEditorLink* Editor() const { return editor_; }
+    GuiLayoutValues& LayoutValues() { return layoutValues_; }
+    double SampleRate() const { return sampleRate_; }
+    int BlockSize() const { return blockSize_; }
+    int HostCode() const { return hostCode_; }
+    int HostVersion() const { return hostVersion_; }
+
+protected:
+    // Marks the instance as having an editor of the given size.
+    void SetEditorAvailable(int width, int height);
+    virtual void EditorSizeChanged(int width, int height) = 0;
+    void LimitToStereo();
+    int CurrentProgram() const { return currentProgram_; }
+
+    RecursiveLock lock_;
+    std::vector<IParameter> parameters_;
+    std::vector<ChannelIOPair> ioPairs_;
+    std::vector<ChannelRecord> inputs_;
+    std::vector<ChannelRecord> outputs_;
+    std::vector<double*> inputPointers_;
+    std::vector<double*> outputPointers_;
+    GuiLayoutValues layoutValues_;
+
+    std::int32_t uniqueId_;
+    std::int32_t version_;
+    double sampleRate_ = 44100.0;
+    int blockSize_ = 0;
+    int latency_ = 0;
+    int tailSize_ = 0;
+    int hostCode_ = -1;
+    int hostVersion_ = 0;
+    int currentProgram_ = 0;
+    bool isInstrument_;
+    bool doesMidi_;
+    bool stateAsChunks_;
+    bool hasEditor_ = false;
+    IEditorLink* editor_ = nullptr;
+    std::int32_t publicParameterCount_ = 0;
+    std::int32_t furtherSavedParameterCount_ = 0;
+    char effectName_[128] = {};
+    char productText_[128] = {};
+    char vendorText_[128] = {};
+
+private:
+    void ParseChannelIO(const char* text);
+    void CreateChannels();
+    void AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames);
+    void StoreSinglePrecision(int frames, bool accumulate);
+    void AttachDoublePrecision(double** inputs, double** outputs, int offset);
+};

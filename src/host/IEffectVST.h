@@ -1,0 +1,68 @@
+#pragma once
+
+#include "host/IEffectBase.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vst {
+struct AEffect;
+}
+
+struct VstRecords;
+
+// Hook for the host's callback, kept free of the interface's declarations so that the
+// controller never sees them.
+using HostCallbackPointer = std::intptr_t (*)(vst::AEffect*, std::int32_t, std::int32_t,
+                                              std::intptr_t, void*, float);
+
+// Adapts the plugin to a VST 2.4 host: owns the effect record, the editor rectangle, the
+// speaker arrangements and the chunk buffers, and answers the dispatcher and the parameter
+// and processing callbacks.
+class IEffectVST : public IEffectBase {
+public:
+    IEffectVST(const EffectConfig& config, HostCallbackPointer host);
+    ~IEffectVST() override;
+
+    vst::AEffect* Effect();
+
+    void ReportParameterToHost(int index, double normalized) override;
+    void NotifyHostOfProgramChange() override;
+    void InitForHost() override;
+    void ResizeEditorWindow(int width, int height) override;
+    bool SendMidiMessage(const IMidiMessage& message) override;
+
+    // Any thread with the lock held by the caller: one dispatcher request.
+    std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                           void* ptr, float opt);
+    // Host-facing parameter callbacks; both take the lock.
+    void SetParameterFromHost(int index, float value);
+    float GetParameterForHost(int index);
+    std::intptr_t CallHost(std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                           void* ptr, float opt);
+
+protected:
+    void EditorSizeChanged(int width, int height) override;
+
+private:
+    std::intptr_t GetChunk(bool isProgram, void** data);
+    std::intptr_t SetChunk(bool isProgram, const void* data, std::intptr_t size);
+    std::intptr_t ProcessEvents(const void* events);
+    std::intptr_t StringToParameter(int index, const char* text);
+    std::intptr_t PinProperties(bool isInput, int index, void* properties);
+    std::intptr_t SetSpeakerArrangement(std::intptr_t inputs, void* outputs);
+    std::intptr_t GetSpeakerArrangement(std::intptr_t inputs, void* outputs);
+    std::intptr_t VendorSpecific(int index, std::intptr_t value, void* ptr, float opt);
+    std::intptr_t CanDo(const char* text) const;
+    std::intptr_t OpenEditor(void* parent);
+    std::intptr_t CloseEditor();
+    void Open();
+    void SetSampleRate(float rate);
+    void IdentifyHost();
+
+    HostCallbackPointer host_;
+    std::unique_ptr<VstRecords> records_;
+    StateChunk programChunk_;
+    StateChunk bankChunk_;
+    bool identified_ = false;
+};

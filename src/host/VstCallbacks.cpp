@@ -1,0 +1,73 @@
+#include "host/VstCallbacks.h"
+
+#include "host/IEffectVST.h"
+
+using namespace vst;
+
+namespace {
+
+IEffectVST* InstanceOf(AEffect* effect) {
+    return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
+}
+
+// Audio thread. Asks for MIDI on every call, then processes with the lock held.
+template <typename Work>
+void Process(AEffect* effect, Work&& work) {
+    IEffectVST* instance = InstanceOf(effect);
+    if (!instance) return;
+    try {
+        LockGuard guard(instance->Lock());
+        instance->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+        work(*instance);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+VstIntPtr VstDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                        void* ptr, float opt) {
+    IEffectVST* instance = InstanceOf(effect);
+    if (!instance) return 0;
+    try {
+        if (opcode == effClose) {
+            delete instance;
+            return 0;
+        }
+        LockGuard guard(instance->Lock());
+        return instance->Dispatch(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void VstProcess(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
+    Process(effect, [&](IEffectVST& instance) {
+        instance.ProcessSingle(inputs, outputs, frames, true);
+    });
+}
+
+void VstProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
+    Process(effect, [&](IEffectVST& instance) {
+        instance.ProcessSingle(inputs, outputs, frames, false);
+    });
+}
+
+void VstProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
+                               VstInt32 frames) {
+    Process(effect, [&](IEffectVST& instance) { instance.ProcessDouble(inputs, outputs, frames); });
+}
+
+void VstSetParameter(AEffect* effect, VstInt32 index, float value) {
+    if (IEffectVST* instance = InstanceOf(effect)) {
+        try {
+            instance->SetParameterFromHost(index, value);
+        } catch (...) {
+        }
+    }
+}
+
+float VstGetParameter(AEffect* effect, VstInt32 index) {
+    IEffectVST* instance = InstanceOf(effect);
+    return instance ? instance->GetParameterForHost(index) : 0.0f;
+}

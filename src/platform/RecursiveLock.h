@@ -1,0 +1,30 @@
+#pragma once
+
+// A recursive lock that the owning thread may enter again. Backed by a critical section on
+// Windows and a recursive mutex elsewhere; the storage lives inside the object so that
+// entering and leaving never allocate.
+class RecursiveLock {
+public:
+    RecursiveLock();
+    ~RecursiveLock();
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void Enter();
+    void Leave();
+
+private:
+    alignas(8) unsigned char storage_[64];
+};
+
+// Holds a RecursiveLock for the lifetime of a scope.
+class LockGuard {
+public:
+    explicit LockGuard(RecursiveLock& lock) : lock_(lock) { lock_.Enter(); }
+    ~LockGuard() { lock_.Leave(); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    RecursiveLock& lock_;
+};
