@@ -54,6 +54,10 @@ bool IEffectBase::LegalIO(int inputs, int outputs) const {
     });
 }
 
+int IEffectBase::DecimalVersion() const {
+    return (version_ >> 16 & 0xFFFF) * 10000 + (version_ >> 8 & 0xFF) * 100 + (version_ & 0xFF);
+}
+
 void IEffectBase::SetBlockSize(int frames) {
     frames = std::max(frames, 0);
     if (frames == blockSize_) return;
@@ -201,7 +205,7 @@ bool IEffectBase::SaveProgramFile(const std::string& path) {
     std::vector<std::uint8_t> file;
     {
         LockGuard guard(lock_);
-        file = program_file::Encode(parameters_, uniqueId_, version_, ProgramName(currentProgram_));
+        file = program_file::Encode(parameters_, uniqueId_, DecimalVersion(), ProgramName(currentProgram_));
     }
     return platform::WriteFileReplacing(path, file.data(), file.size());
 }

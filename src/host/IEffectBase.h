@@ -81,6 +81,8 @@ public:
     void RenameCurrentProgram(const char* name);
 
     bool LegalIO(int inputs, int outputs) const;
+    // The version as major * 10000 + minor * 100 + patch, as hosts and files see it.
+    int DecimalVersion() const;
 
     // Editor thread. Program files of this instance's parameters; paths are UTF-8.
     bool SaveProgramFile(const std::string& path);

@@ -75,7 +75,7 @@ IEffectVST::IEffectVST(const EffectConfig& config, HostCallbackPointer host)
     effect.ioRatio = 1.0f;
     effect.object = this;
     effect.uniqueID = uniqueId_;
-    effect.version = version_;
+    effect.version = DecimalVersion();
 
     FillSpeakerArrangement(records_->inputArrangement, int(inputs_.size()));
     FillSpeakerArrangement(records_->outputArrangement, int(outputs_.size()));

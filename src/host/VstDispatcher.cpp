@@ -27,10 +27,6 @@ VstIntPtr CopyToHost(void* ptr, const char* text, std::size_t capacity) {
     return 1;
 }
 
-int DecimalVersion(std::int32_t version) {
-    return (version >> 16 & 0xFFFF) * 10000 + (version >> 8 & 0xFF) * 100 + (version & 0xFF);
-}
-
 }  // namespace
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -118,7 +114,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     case effGetProductString:
         return CopyToHost(ptr, productText_, kProductTextSize);
     case effGetVendorVersion:
-        return DecimalVersion(version_);
+        return DecimalVersion();
     case effVendorSpecific:
         return VendorSpecific(index, value, ptr, opt);
     case effCanDo:
@@ -209,8 +205,10 @@ VstIntPtr IEffectVST::SetChunk(bool isProgram, const void* data, VstIntPtr size)
 VstIntPtr IEffectVST::ProcessEvents(const void* ptr) {
     if (!ptr) return 0;
     const auto* list = static_cast<const VstEvents*>(ptr);
+    // The list is declared with two entries; a host passes as many as it counts.
+    VstEvent* const* events = list->events;
     for (VstInt32 i = 0; i < list->numEvents; ++i) {
-        const VstEvent* event = list->events[i];
+        const VstEvent* event = events[i];
         if (!event) continue;
         if (event->type == kVstMidiType) {
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
