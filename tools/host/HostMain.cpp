@@ -1,0 +1,109 @@
+// morvane-host: the project's own VST 2.4 host. Loads one module, instantiates it with its own
+// host callback and runs a script of commands against it, printing one line per fact so that
+// tests and people can read what the module reports and sends.
+
+#include "HostCallback.h"
+#include "HostScript.h"
+#include "ModuleLoader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    HostCallback::Identity identity;
+    bool trace = false;
+    std::string scriptPath;
+    std::string modulePath;
+    std::vector<std::string> commands;
+};
+
+void PrintUsage() {
+    std::printf(
+        "usage: morvane-host [--product TEXT] [--vendor-version N] [--trace] [--script FILE|-]\n"
+        "                    MODULE [COMMAND...]\n"
+        "Each COMMAND argument is one script line; without commands or a script the host runs\n"
+        "\"open\", \"report\" and \"close\". --product and --vendor-version set what the host\n"
+        "tells the module about itself; --trace prints every call the module makes to the host.\n"
+        "Commands:\n%s",
+        HostScript::Usage().c_str());
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--product" && hasValue) {
+            options.identity.product = argv[++i];
+        } else if (word == "--vendor-version" && hasValue) {
+            options.identity.vendorVersion = std::atoi(argv[++i]);
+        } else if (word == "--script" && hasValue) {
+            options.scriptPath = argv[++i];
+        } else if (word == "--trace") {
+            options.trace = true;
+        } else if (!word.empty() && word[0] == '-' && options.modulePath.empty()) {
+            return false;
+        } else if (options.modulePath.empty()) {
+            options.modulePath = word;
+        } else {
+            options.commands.push_back(word);
+        }
+    }
+    return !options.modulePath.empty();
+}
+
+bool RunStream(std::istream& stream, HostScript& script) {
+    bool succeeded = true;
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        succeeded = script.RunLine(line) && succeeded;
+    }
+    return succeeded;
+}
+
+bool RunScript(const Options& options, HostScript& script) {
+    if (options.scriptPath == "-") return RunStream(std::cin, script);
+    if (!options.scriptPath.empty()) {
+        std::ifstream file(options.scriptPath);
+        if (!file) {
+            std::printf("error: cannot read the script %s\n", options.scriptPath.c_str());
+            return false;
+        }
+        if (!RunStream(file, script)) return false;
+    }
+    std::vector<std::string> commands = options.commands;
+    if (commands.empty() && options.scriptPath.empty()) commands = {"open", "report", "close"};
+    bool succeeded = true;
+    for (const std::string& command : commands) succeeded = script.RunLine(command) && succeeded;
+    return succeeded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        PrintUsage();
+        return 2;
+    }
+    ModuleLoader module;
+    std::string error;
+    if (!module.Load(options.modulePath, error)) {
+        std::printf("error: cannot load %s: %s\n", options.modulePath.c_str(), error.c_str());
+        return 2;
+    }
+    std::printf("module: %s\n", options.modulePath.c_str());
+
+    HostCallback host(options.identity);
+    host.SetTrace(options.trace);
+    HostScript script(module, host);
+    const bool succeeded = RunScript(options, script);
+    script.Finish();
+    std::fflush(stdout);
+    return succeeded ? 0 : 1;
+}
