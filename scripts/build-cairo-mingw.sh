@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds static pixman and cairo for 64-bit Windows (MinGW-w64) from Debian's source packages
+# and prints the install prefix. The prefix is cached outside the checkout, keyed by the
+# versions of the Linux packages on this machine, so the sources match the Linux build and a
+# second run on the same machine only prints the path.
+set -euo pipefail
+
+cache_root=${MORVANE_CACHE_DIR:-/var/cache/morvane}
+
+upstream_version() {  # the upstream part of an installed package's source version
+    dpkg-query -W -f='${source:Upstream-Version}' "$1"
+}
+source_version() {    # the full source version, for asking apt for exactly that source
+    dpkg-query -W -f='${source:Version}' "$1"
+}
+
+pixman_version=$(upstream_version libpixman-1-dev)
+cairo_version=$(upstream_version libcairo2-dev)
+prefix="$cache_root/cairo-mingw-$pixman_version-$cairo_version"
+
+complete_mark="$prefix/.complete"
+if [[ -f "$complete_mark" ]]; then
+    echo "$prefix"
+    exit 0
+fi
+
+log() { echo "build-cairo-mingw: $*" >&2; }
+
+# apt-get source needs source entries; they are made from the machine's own binary entries.
+enable_source_packages() {
+    local list=/etc/apt/sources.list.d/morvane-deb-src.sources
+    [[ -f "$list" ]] && return 0
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$list"
+    apt-get update -qq
+}
+
+fetch_sources() {
+    local work=$1
+    enable_source_packages
+    (cd "$work" && apt-get source --download-only -qq \
+        "pixman=$(source_version libpixman-1-dev)" "cairo=$(source_version libcairo2-dev)" \
+        >/dev/null 2>&1) || true  # a missing Debian diff does not matter: only the upstream tarballs are used
+    ls "$work"/pixman_"$pixman_version".orig.tar.* "$work"/cairo_"$cairo_version".orig.tar.* >/dev/null
+}
+
+build_pixman() {
+    local work=$1 prefix=$2
+    tar -C "$work" -xf "$work"/pixman_"$pixman_version".orig.tar.*
+    cd "$work/pixman-$pixman_version"
+    ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --enable-static --disable-shared \
+        --disable-gtk --disable-libpng --disable-openmp
+    make -C pixman -j2
+    make -C pixman install
+    make install-pkgconfigDATA
+}
+
+build_cairo() {
+    local work=$1 prefix=$2
+    tar -C "$work" -xf "$work"/cairo_"$cairo_version".orig.tar.*
+    cd "$work/cairo-$cairo_version"
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD" \
+        ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --enable-static --disable-shared \
+        --enable-win32=yes --enable-win32-font=yes --disable-png --disable-ft --disable-fc \
+        --disable-xlib --disable-xcb --disable-script --disable-ps --disable-pdf --disable-svg \
+        --disable-interpreter --disable-trace --disable-gobject
+    make -C src -j2
+    make -C src install
+}
+
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/work.XXXXXX")
+build_log="$work/build.log"
+report_and_clean() {
+    local status=$?
+    if ((status != 0)); then
+        log "failed; the end of the build log:"
+        tail -n 40 "$build_log" >&2 || true
+    fi
+    rm -rf "$work"
+}
+trap report_and_clean EXIT
+
+log "building pixman $pixman_version and cairo $cairo_version for MinGW-w64 (about 80 s)"
+fetch_sources "$work"
+rm -rf "$prefix"  # what an interrupted build left behind
+(build_pixman "$work" "$prefix") >>"$build_log" 2>&1
+(build_cairo "$work" "$prefix") >>"$build_log" 2>&1
+touch "$complete_mark"
+echo "$prefix"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the project and puts the finished modules and host programs into dist/.
+#   scripts/build.sh [linux] [win] [asan]     (default: linux win)
+#   linux  native Release build in build/linux: MorvaneController.so, morvane-host, tests, benchmarks
+#   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe
+#   asan   native build with AddressSanitizer and UndefinedBehaviorSanitizer in build/asan;
+#          its modules land in build/asan/dist so that dist/ keeps the Release ones
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=2
+configurations=("$@")
+((${#configurations[@]} > 0)) || configurations=(linux win)
+
+configure_and_build() {
+    local folder=$1
+    shift
+    cmake -S . -B "$folder" --log-level=WARNING "$@"
+    cmake --build "$folder" -j "$jobs"
+}
+
+require_in_dist() {
+    local file
+    for file in "$@"; do
+        [[ -f "dist/$file" ]] || { echo "build: dist/$file is missing" >&2; exit 1; }
+    done
+}
+
+# The Windows programs must run without any MinGW runtime DLL beside them.
+require_no_mingw_runtime() {
+    local file runtime
+    for file in "$@"; do
+        runtime=$(x86_64-w64-mingw32-objdump -p "dist/$file" | grep -Eio 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)[^ ]*' || true)
+        [[ -z "$runtime" ]] || { echo "build: dist/$file needs $runtime" >&2; exit 1; }
+    done
+}
+
+for configuration in "${configurations[@]}"; do
+    case "$configuration" in
+        linux)
+            configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
+            require_in_dist MorvaneController.so morvane-host
+            ;;
+        win)
+            cairo_prefix=$(scripts/build-cairo-mingw.sh)
+            configure_and_build build/win -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+                -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix"
+            require_in_dist MorvaneController.dll morvane-host.exe
+            require_no_mingw_runtime MorvaneController.dll morvane-host.exe
+            ;;
+        asan)
+            configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \
+                -DMORVANE_DIST_DIR="$PWD/build/asan/dist"
+            ;;
+        *)
+            echo "build: unknown configuration $configuration (linux, win or asan)" >&2
+            exit 2
+            ;;
+    esac
+done

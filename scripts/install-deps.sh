@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the builds and tests need, then makes sure the static
+# MinGW build of cairo is in its cache. Quiet and idempotent: a machine that has everything
+# gets through in a second or two and apt is not touched.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config make xz-utils
+    g++-mingw-w64-x86-64
+    wine wine64
+    xvfb xdotool imagemagick x11-utils
+    libcairo2-dev fonts-dejavu-core
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} > 0)); then
+    echo "install-deps: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+"$(dirname "$0")/build-cairo-mingw.sh" >/dev/null
