@@ -14,6 +14,8 @@ std::map<const AEffect*, FakeHost*>& HostsByEffect() {
 FakeHost* constructing = nullptr;
 }  // namespace
 
+thread_local int FakeHost::callbackDepth = 0;
+
 FakeHost::FakeHost() = default;
 
 FakeHost::~FakeHost() {
@@ -35,6 +37,10 @@ VstIntPtr FakeHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, V
     auto found = HostsByEffect().find(effect);
     FakeHost* host = found != HostsByEffect().end() ? found->second : constructing;
     if (!host) return 0;
+    struct Depth {
+        Depth() { ++callbackDepth; }
+        ~Depth() { --callbackDepth; }
+    } depth;
     switch (opcode) {
     case audioMasterVersion:
         return 2400;

@@ -25,6 +25,10 @@ struct FakeHost {
     int updateDisplayCalls = 0;
     int productStringCalls = 0;
 
+    // Depth of host callbacks running on this thread; what the host does there (recording
+    // events) is not the module's doing.
+    static thread_local int callbackDepth;
+
     FakeHost();
     ~FakeHost();
 

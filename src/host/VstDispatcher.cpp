@@ -19,6 +19,8 @@ constexpr VstIntPtr kVstVersion = 2400;
 constexpr int kParameterTextCapacity = 32;
 constexpr std::int32_t kChunkMagic = 0x70666674;
 constexpr std::int32_t kChunkVersion = 0x00010000;
+// A state this plugin writes is 76 bytes; anything near this size is not one of its chunks.
+constexpr VstIntPtr kLargestChunk = VstIntPtr(64) << 20;
 
 // Copies a text into a host buffer, cut to the size the interface documents for it.
 VstIntPtr CopyToHost(void* ptr, const char* text, std::size_t capacity) {
@@ -180,7 +182,7 @@ VstIntPtr IEffectVST::GetChunk(bool isProgram, void** data) {
 }
 
 VstIntPtr IEffectVST::SetChunk(bool isProgram, const void* data, VstIntPtr size) {
-    if (!data || size < 0) return 0;
+    if (!data || size < 0 || size > kLargestChunk) return 0;
     StateChunk& chunk = isProgram ? programChunk_ : bankChunk_;
     chunk.Resize(std::size_t(size));
     if (size > 0) std::memcpy(chunk.Data(), data, std::size_t(size));
