@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every configuration and runs every test,
+# native and under Wine. Prints one line per stage and exits non-zero if any stage failed.
+# Stages marked "needed" stop the run when they fail, since nothing after them can work.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+passed=0
+failed_stages=()
+
+run_stage() {  # run_stage needed|check NAME COMMAND...
+    local kind=$1 name=$2 started=$SECONDS
+    shift 2
+    echo "=== $name"
+    if "$@"; then
+        echo "=== $name: passed in $((SECONDS - started)) s"
+        passed=$((passed + 1))
+        return 0
+    fi
+    echo "=== $name: FAILED after $((SECONDS - started)) s"
+    failed_stages+=("$name")
+    if [[ "$kind" == needed ]]; then
+        echo "test: stopping, later stages need this one"
+        echo "test: $passed passed, ${#failed_stages[@]} failed"
+        exit 1
+    fi
+}
+
+run_stage needed "install dependencies" scripts/install-deps.sh
+run_stage needed "build Linux and Windows" scripts/build.sh linux win
+run_stage needed "build with sanitizers" scripts/build.sh asan
+
+run_stage check "unit tests" ctest --test-dir build/linux --output-on-failure -j2
+run_stage check "unit tests with sanitizers" ctest --test-dir build/asan --output-on-failure -j2
+run_stage check "host session, Linux module" \
+    tests/e2e/module-session.sh dist/morvane-host dist/MorvaneController.so
+run_stage check "host session, Linux module with sanitizers" \
+    tests/e2e/module-session.sh build/asan/dist/morvane-host build/asan/dist/MorvaneController.so
+run_stage check "host session, Windows module under Wine" \
+    tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
+
+echo "test: $passed passed, ${#failed_stages[@]} failed"
+if ((${#failed_stages[@]} > 0)); then
+    printf 'test: failed stage: %s\n' "${failed_stages[@]}"
+    exit 1
+fi
