@@ -1,6 +1,10 @@
 #include "controller/MorvaneController.h"
 
 #include "controller/ControllerTable.h"
+#include "editor/EditorLayout.h"
+#include "editor/IBasicMainMenu.h"
+#include "graphics/IGraphics.h"
+#include "graphics/IGuiResize.h"
 #include "platform/FileSystem.h"
 
 #include <cstring>
@@ -11,12 +15,17 @@ namespace {
 
 constexpr int kEditorWidth = 400;
 constexpr int kEditorHeight = 362;
+constexpr int kEditorFrameRate = 120;
+constexpr double kMinimumScale = 0.7;
+constexpr double kMaximumScale = 2.5;
+constexpr const char* kMakerName = "Brackenmoor";
+constexpr const char* kPluginName = "Brackenmoor's Morvane Controller v1.0.0";
 
 EffectConfig ControllerConfig() {
     EffectConfig config;
-    config.effectName = "Brackenmoor's Morvane Controller v1.0.0";
+    config.effectName = kPluginName;
     config.productText = "";
-    config.vendorText = "Brackenmoor";
+    config.vendorText = kMakerName;
     config.uniqueId = 0x49706566;  // 'Ipef'
     config.version = 0x00010000;
     config.channelIO = "1-1 2-2";
@@ -31,11 +40,29 @@ EffectConfig ControllerConfig() {
 MorvaneController::MorvaneController(HostCallbackPointer host)
     : IEffectVST(ControllerConfig(), host) {
     CurrentController = this;
+    graphics_ = std::make_unique<IGraphics>(*this, kEditorWidth, kEditorHeight, kEditorFrameRate);
+    graphics_->AttachBackground(IRgba{255, 255, 255, 255});
+    auto resize = std::make_unique<IGuiResize>(*this, *graphics_,
+                                               IGuiResize::SettingsPathFor(kMakerName, kPluginName));
+    resize->SetScaleRange(kMinimumScale, kMaximumScale);
+    resize->SetDraggingScales(true);
+    graphics_->AdoptGuiResize(std::move(resize));
     DefineControllerParameters(parameters_, bindings_);
-    SetEditorAvailable(kEditorWidth, kEditorHeight);
+    BuildEditor();
+}
+
+// The editor is generated from the parameters: the menu button, one row per parameter, then
+// AttachEditor adds the scaling handles and pushes every value into its controls.
+void MorvaneController::BuildEditor() {
+    const ITextStyle labelStyle = MakeLabelStyle();
+    graphics_->AttachControl(std::make_unique<IBasicMainMenu>(*this));
+    BuildEditorLayout(*graphics_, *this, labelStyle);
+    AttachEditor(graphics_.get());
 }
 
 MorvaneController::~MorvaneController() {
+    editor_ = nullptr;
+    graphics_.reset();
     MorvaneController* self = this;
     CurrentController.compare_exchange_strong(self, nullptr);
 }

@@ -4,6 +4,9 @@
 #include "host/IEffectVST.h"
 
 #include <atomic>
+#include <memory>
+
+class IGraphics;
 
 // The plugin: a remote panel for the instrument's MIDI interface. It passes audio through
 // and turns every change of a setting into a control-change message on the selected channel.
@@ -21,9 +24,13 @@ public:
     void TransmitControllerState(bool resetToDefaults);
 
     const BindingTable& Bindings() const { return bindings_; }
+    IGraphics& Graphics() { return *graphics_; }
 
 private:
+    void BuildEditor();
+
     BindingTable bindings_;
+    std::unique_ptr<IGraphics> graphics_;
 };
 
 // The instance constructed most recently, or null once it is gone.

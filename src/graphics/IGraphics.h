@@ -3,6 +3,7 @@
 #include "graphics/EditorEventRouter.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/IControl.h"
+#include "graphics/IGuiResize.h"
 #include "graphics/IMenuModel.h"
 #include "graphics/ValueEntry.h"
 #include "host/EditorLink.h"
@@ -16,7 +17,6 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class IEffectBase;
-class IGuiResize;
 
 // The editor's graphics object: owns the controls, the back buffer the controls paint into,
 // and the editor side of the window (which control an event goes to, the redraw cycle, menus,
@@ -39,7 +39,9 @@ public:
     int AttachControl(std::unique_ptr<IControl> control);
     const std::vector<std::unique_ptr<IControl>>& Controls() const { return controls_; }
     IControl* ControlAt(int index) const;
-    void SetGuiResize(IGuiResize* resize) { guiResize_ = resize; }
+    // Takes the scaling component; PrepareForPlugin puts it on top of the list.
+    void AdoptGuiResize(std::unique_ptr<IGuiResize> resize);
+    IGuiResize* GuiResize() const { return guiResize_; }
     void SetMouseOverTracking(bool on) { router_.SetMouseOverTracking(on); }
     double Scale() const;
 
@@ -107,6 +109,7 @@ private:
     EditorEventRouter router_{controls_};
     ValueEntry entry_;
     IGuiResize* guiResize_ = nullptr;
+    std::unique_ptr<IGuiResize> pendingGuiResize_;
     platform::PixelBuffer backBuffer_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cairo_ = nullptr;

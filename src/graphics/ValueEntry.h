@@ -3,6 +3,8 @@
 #include "controller/IParameter.h"
 #include "graphics/GraphicsTypes.h"
 
+#include <string>
+
 class IControl;
 class IEffectBase;
 namespace platform {

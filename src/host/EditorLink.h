@@ -9,6 +9,9 @@ public:
     // Editor thread. Opens the window inside the host's parent window; false on failure.
     virtual bool OpenWindow(void* parent) = 0;
     virtual void CloseWindow() = 0;
+    // Construction thread, inside AttachEditor: the drawing surface is prepared, the scaling
+    // layer's controls join the editor and every control applies the current scale.
+    virtual void PrepareForPlugin() = 0;
     // Editor thread, right after the window opened: the scaling component applies its scale.
     virtual void ApplyStoredScale() = 0;
     // Any thread with the plugin lock held: controls bound to the parameter take the value.

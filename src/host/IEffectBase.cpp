@@ -119,6 +119,7 @@ void IEffectBase::SetEditorAvailable(int width, int height) {
 void IEffectBase::AttachEditor(IEditorLink* editor) {
     LockGuard guard(lock_);
     editor_ = editor;
+    editor_->PrepareForPlugin();
     RefreshEditorControls();
     SetEditorAvailable(editor->Width(), editor->Height());
 }

@@ -1,0 +1,75 @@
+#include "controller/ControllerCommands.h"
+
+#include "controller/MorvaneController.h"
+#include "graphics/IGraphics.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> alwaysOnTop{false};
+
+constexpr const char* kProgramExtension = "fxp";
+
+}  // namespace
+
+void ControllerCommands::Run(int command) {
+    switch (command) {
+    case kCmdAlwaysOnTop: ToggleAlwaysOnTop(); break;
+    case kCmdInitState: InitState(); break;
+    case kCmdLoadState: LoadState(); break;
+    case kCmdSaveState: SaveState(); break;
+    case kCmdTransmitState: TransmitState(); break;
+    case kCmdAbout: About(); break;
+    default: break;
+    }
+}
+
+bool ControllerCommands::IsAlwaysOnTop() { return alwaysOnTop; }
+
+void ControllerCommands::ToggleAlwaysOnTop() {
+    const bool topmost = !alwaysOnTop;
+    if (graphics_.SetTopLevelTopmost(topmost)) alwaysOnTop = topmost;
+}
+
+void ControllerCommands::InitState() { owner_.TransmitControllerState(true); }
+
+// The dialog opens on the desktop every time: no earlier choice is remembered. A cancelled
+// dialog or a file that does not load still sends the current settings.
+void ControllerCommands::LoadState() {
+    std::string path;
+    std::string folder;
+    graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
+    if (!path.empty()) owner_.LoadProgramFile(path);
+    owner_.TransmitControllerState(false);
+}
+
+void ControllerCommands::SaveState() {
+    std::string path;
+    std::string folder;
+    graphics_.ChooseFile(path, platform::FileAction::kSave, folder, kProgramExtension);
+    if (!path.empty()) owner_.SaveProgramFile(path);
+}
+
+void ControllerCommands::TransmitState() { owner_.TransmitControllerState(false); }
+
+void ControllerCommands::About() {
+    graphics_.ShowMessage(AboutText(), AboutCaption(),
+                          platform::kMessageBoxOk | platform::kMessageBoxTopmost);
+}
+
+std::string ControllerCommands::AboutCaption() {
+    return "Brackenmoor's Morvane Controller v1.0.0";
+}
+
+std::string ControllerCommands::AboutText() {
+    return "Brackenmoor's Morvane Controller v1.0.0\n"
+           "\n"
+           "Version:\t\t1.0.0 (Jan 30 2019)\n"
+           "\n"
+           "Coded by: \tBrackenmoor\n"
+           "\t\thttps://brackenmoor.example/morvane\n"
+           "\t\tmorvane@brackenmoor.example\n"
+           "\n"
+           "Copyright (C) 2019 Brackenmoor. All rights reserved.";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+class IGraphics;
+class MorvaneController;
+
+// The codes of the main menu's commands: each is the item's position in the menu.
+enum ControllerCommand : int {
+    kCmdAlwaysOnTop = 0,
+    kCmdInitState = 2,
+    kCmdLoadState = 3,
+    kCmdSaveState = 4,
+    kCmdTransmitState = 6,
+    kCmdPreferences = 8,
+    kCmdQuit = 9,
+    kCmdAbout = 11,
+};
+
+// The commands that act on the controller as a whole. They run on the editor thread, on the
+// instance that owns the editor, and end before the menu returns.
+class ControllerCommands {
+public:
+    ControllerCommands(MorvaneController& owner, IGraphics& graphics)
+        : owner_(owner), graphics_(graphics) {}
+
+    // Runs the command of a menu position; positions without a command do nothing.
+    void Run(int command);
+
+    void ToggleAlwaysOnTop();
+    void InitState();
+    void LoadState();
+    void SaveState();
+    void TransmitState();
+    void About();
+
+    // Process-wide: off when the module is loaded, flipped only when the window followed.
+    static bool IsAlwaysOnTop();
+    static std::string AboutText();
+    static std::string AboutCaption();
+
+private:
+    MorvaneController& owner_;
+    IGraphics& graphics_;
+};

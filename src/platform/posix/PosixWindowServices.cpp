@@ -1,0 +1,57 @@
+#include "platform/posix/PosixWindowServices.h"
+
+#include "platform/posix/CairoText.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+namespace platform {
+
+std::unique_ptr<WindowServices> MakeWindowServices(WindowEvents& events) {
+    return std::make_unique<PosixWindowServices>(events);
+}
+
+PosixWindowServices::~PosixWindowServices() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+bool PosixWindowServices::OpenWindow(void*, const IBounds&, int) { return false; }
+
+PixelBuffer PosixWindowServices::MakeBackBuffer(int width, int height) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    pixels_.assign(std::size_t(width) * std::size_t(height), 0u);
+    buffer_ = PixelBuffer{pixels_.data(), width, height, width * 4};
+    if (width > 0 && height > 0) {
+        surface_ = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels_.data()), CAIRO_FORMAT_RGB24, width, height,
+            buffer_.stride);
+    } else {
+        buffer_.pixels = nullptr;
+    }
+    return buffer_;
+}
+
+void PosixWindowServices::MeasureText(const ITextStyle& style, const std::string& text,
+                                      int& width, int& height) {
+    CairoText::Measure(style, text, width, height);
+}
+
+void PosixWindowServices::DrawText(const ITextStyle& style, const std::string& text,
+                                   const IBounds& bounds) {
+    if (!surface_) return;
+    cairo_surface_mark_dirty(surface_);
+    CairoText::Draw(surface_, style, text, bounds);
+    cairo_surface_flush(surface_);
+}
+
+bool PosixWindowServices::ChooseFile(FileAction, std::string& path, std::string&,
+                                     const std::string&) {
+    path.clear();
+    return false;
+}
+
+}  // namespace platform
