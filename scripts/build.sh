@@ -43,8 +43,9 @@ for configuration in "${configurations[@]}"; do
             ;;
         win)
             cairo_prefix=$(scripts/build-cairo-mingw.sh)
-            configure_and_build build/win -DCMAKE_BUILD_TYPE=Release \
-                -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+            toolchain=()  # CMake takes the toolchain at the first configure only
+            [[ -f build/win/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake)
+            configure_and_build build/win -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
                 -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix"
             require_in_dist MorvaneController.dll morvane-host.exe
             require_no_mingw_runtime MorvaneController.dll morvane-host.exe
