@@ -35,7 +35,7 @@ run_stage check "unit tests with sanitizers" ctest --test-dir build/asan --outpu
 run_stage check "host session, Linux module" \
     tests/e2e/module-session.sh dist/morvane-host dist/MorvaneController.so
 run_stage check "host session, Linux module with sanitizers" \
-    tests/e2e/module-session.sh build/asan/dist/morvane-host build/asan/dist/MorvaneController.so
+    tests/e2e/module-session.sh --label sanitizers build/asan/dist/morvane-host build/asan/dist/MorvaneController.so
 run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the project's host on a module with the commands of a session transcript and checks
 # that the host prints exactly the transcript, command by command.
-#   tests/e2e/module-session.sh [--wine] HOST MODULE [TRANSCRIPT]
+#   tests/e2e/module-session.sh [--wine] [--label NAME] HOST MODULE [TRANSCRIPT]
 # With --wine, HOST is the Windows host and runs under Wine on a virtual display started here.
+# NAME marks the result lines (default: wine or native).
 # The transcript (default: module-session.txt beside this script) holds "> command" lines,
 # each followed by the lines the host must print for it; lines starting with '#' are notes.
 # Prints one PASS or FAIL line per command, then "N passed, N failed"; exits 1 on any failure.
@@ -10,15 +11,19 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 use_wine=false
-if [[ "${1:-}" == "--wine" ]]; then
-    use_wine=true
-    shift
-fi
-(($# >= 2)) || { echo "usage: $0 [--wine] HOST MODULE [TRANSCRIPT]" >&2; exit 2; }
+label=""
+while [[ "${1:-}" == --* ]]; do
+    case "$1" in
+        --wine) use_wine=true; shift ;;
+        --label) label=${2:?}; shift 2 ;;
+        *) break ;;
+    esac
+done
+(($# >= 2)) || { echo "usage: $0 [--wine] [--label NAME] HOST MODULE [TRANSCRIPT]" >&2; exit 2; }
 host=$1
 module=$2
 transcript=${3:-$here/module-session.txt}
-label=$($use_wine && echo "wine" || echo "native")
+[[ -n "$label" ]] || label=$($use_wine && echo "wine" || echo "native")
 
 work=$(mktemp -d)
 cleanup() {
