@@ -81,6 +81,7 @@ if ((status == 0 && extra == 0)); then
     passed=$((passed + 1))
 else
     echo "FAIL [$label] the host exited with $status after $(ls "$work/actual.d" | wc -l) commands"
+    tr -d '\r' < "$work/raw" | sed -n '/^> /q; s/^/    host: /p'
     sed 's/^/    stderr: /' "$work/stderr" | tail -n 20
     failed=$((failed + 1))
 fi
