@@ -299,8 +299,8 @@ void IGraphics::ButtonPressed(int x, int y, const IMouseKeys& keys) {
 }
 
 void IGraphics::ButtonReleased(int x, int y, const IMouseKeys& keys) {
-    if (EntryJustFocused()) return;
     services_->ReleaseMouse();
+    if (EntryJustFocused()) return;
     router_.Release(x, y, keys);
 }
 
