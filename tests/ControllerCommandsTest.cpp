@@ -1,0 +1,182 @@
+// The main menu's commands, chosen through the "Main Menu" button as a user would.
+#include "EditorFixture.h"
+
+#include "controller/ControllerCommands.h"
+#include "editor/IBasicMainMenu.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Messages = std::vector<std::vector<unsigned char>>;
+
+// The 18 controller numbers 40 to 57 with the table's defaults, as Init sends them.
+const std::pair<int, int> kDefaults[] = {{40, 24}, {41, 64}, {42, 32},  {43, 33}, {44, 64},
+                                         {45, 1},  {46, 1},  {47, 127}, {48, 127}, {49, 64},
+                                         {50, 1},  {51, 127}, {52, 64}, {53, 1},  {54, 1},
+                                         {55, 33}, {56, 127}, {57, 0}};
+
+Messages DefaultMessages(int status) {
+    Messages messages;
+    for (const auto& [cc, value] : kDefaults) messages.push_back(Bytes(status, cc, value));
+    return messages;
+}
+
+class ControllerCommandsTest : public EditorTest {
+protected:
+    void SetUp() override {
+        MakeInstance();
+        OpenEditor();
+        Host().midiOut.clear();
+    }
+    void Choose(const std::string& item) {
+        Window().ChooseMenuItem(item);
+        Window().Click(20, 10);
+    }
+    IBasicMainMenu& MenuButton() { return dynamic_cast<IBasicMainMenu&>(*Graphics().ControlAt(1)); }
+    std::string TemporaryFile(const char* name) { return settings_.Root() + "/" + name; }
+};
+
+}  // namespace
+
+TEST_F(ControllerCommandsTest, MenuOpensBelowTheButtonWithTheCommandsInOrder) {
+    Window().DismissNextMenu();
+    Window().Click(20, 10);
+    ASSERT_EQ(Window().ShownMenus().size(), 1u);
+    const auto& menu = Window().ShownMenus().front();
+    EXPECT_EQ(menu.x, 3);
+    EXPECT_EQ(menu.y, 20);
+    const char* texts[] = {"Always on top", "", "Init Controller State", "Load Controller State",
+                           "Save Controller State", "", "Transmit Controller State", "",
+                           "&Preferences...", "&Quit", "", "&About"};
+    ASSERT_EQ(menu.items.size(), std::size(texts));
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        EXPECT_EQ(menu.items[i].text, texts[i]);
+        EXPECT_EQ(menu.items[i].identifier, int(i));
+        EXPECT_EQ(menu.items[i].separator, texts[i][0] == '\0');
+    }
+    EXPECT_TRUE(Host().midiOut.empty());
+}
+
+TEST_F(ControllerCommandsTest, InitSendsEveryDefaultOnChannelOneInControllerOrder) {
+    Parameter(kVcfFrequency).value = 5;
+    Choose("Init Controller State");
+    EXPECT_EQ(Host().midiOut, DefaultMessages(0xB0));
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 127);
+}
+
+TEST_F(ControllerCommandsTest, TransmitUsesTheSelectedChannelAndInitGoesBackToChannelOne) {
+    Choose("Init Controller State");
+    Parameter(kMidiChannel).value = 5;
+    Choose("Transmit Controller State");
+    Choose("Transmit Controller State");
+    Choose("Init Controller State");
+    Messages expected;
+    for (int status : {0xB0, 0xB4, 0xB4, 0xB0}) {
+        const Messages block = DefaultMessages(status);
+        expected.insert(expected.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(Host().midiOut, expected);
+}
+
+TEST_F(ControllerCommandsTest, SaveWritesAProgramFileAndLoadReadsItBackAndTransmits) {
+    const std::string path = TemporaryFile("state.fxp");
+    Parameter(kVcfFrequency).value = 100;
+    Window().AnswerFileDialog(path);
+    Choose("Save Controller State");
+    EXPECT_TRUE(Host().midiOut.empty());
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_EQ(bytes.size(), 152u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FxCk");
+
+    Parameter(kVcfFrequency).value = 3;
+    Window().AnswerFileDialog(path);
+    Choose("Load Controller State");
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 100);
+    ASSERT_EQ(Host().midiOut.size(), 18u);
+    EXPECT_EQ(Host().midiOut[8], Bytes(0xB0, 48, 100));
+
+    ASSERT_EQ(Window().FileRequests().size(), 2u);
+    for (const auto& request : Window().FileRequests()) {
+        EXPECT_EQ(request.extensions, "fxp");
+        EXPECT_EQ(request.folder, "") << "no start folder: the desktop every time";
+    }
+    EXPECT_EQ(Window().FileRequests()[0].action, platform::FileAction::kSave);
+    EXPECT_EQ(Window().FileRequests()[1].action, platform::FileAction::kOpen);
+}
+
+TEST_F(ControllerCommandsTest, CancelledLoadStillTransmitsAndCancelledSaveWritesNothing) {
+    Window().AnswerFileDialog("");
+    Choose("Save Controller State");
+    EXPECT_TRUE(Host().midiOut.empty());
+    Choose("Init Controller State");
+    Host().midiOut.clear();
+    Window().AnswerFileDialog("");
+    Choose("Load Controller State");
+    EXPECT_EQ(Host().midiOut, DefaultMessages(0xB0));
+    const std::filesystem::path folder = std::filesystem::path(settings_.GuiScalePath()).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+        << "only GuiScale.ini";
+}
+
+TEST_F(ControllerCommandsTest, AlwaysOnTopFlipsTheWindowAndTheCheckMark) {
+    ASSERT_FALSE(ControllerCommands::IsAlwaysOnTop());
+    Choose("Always on top");
+    EXPECT_TRUE(Window().IsTopmost());
+    EXPECT_TRUE(ControllerCommands::IsAlwaysOnTop());
+    EXPECT_TRUE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
+    Choose("Always on top");
+    EXPECT_FALSE(Window().IsTopmost());
+    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
+    EXPECT_FALSE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
+}
+
+// The mark flips on every pick; the flag only when the window followed.
+TEST_F(ControllerCommandsTest, FailedAlwaysOnTopStillFlipsTheMarkButNotTheFlag) {
+    Window().SetTopmostWorks(false);
+    Choose("Always on top");
+    EXPECT_TRUE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
+    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
+    Window().SetTopmostWorks(true);
+    Choose("Always on top");
+    EXPECT_FALSE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
+    EXPECT_TRUE(ControllerCommands::IsAlwaysOnTop());
+    Choose("Always on top");
+    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
+}
+
+TEST_F(ControllerCommandsTest, PreferencesAndQuitDoNothing) {
+    Choose("&Preferences...");
+    Choose("&Quit");
+    EXPECT_TRUE(Host().midiOut.empty());
+    EXPECT_TRUE(Window().FileRequests().empty());
+    EXPECT_TRUE(Window().Messages().empty());
+    EXPECT_FALSE(Window().IsTopmost());
+}
+
+TEST_F(ControllerCommandsTest, AboutShowsTheTextAboveOtherWindows) {
+    Choose("&About");
+    ASSERT_EQ(Window().Messages().size(), 1u);
+    const auto& message = Window().Messages().front();
+    EXPECT_EQ(message.caption, "Brackenmoor's Morvane Controller v1.0.0");
+    EXPECT_EQ(message.type, platform::kMessageBoxOk | platform::kMessageBoxTopmost);
+    const std::string& text = message.text;
+    EXPECT_EQ(text.rfind("Brackenmoor's Morvane Controller v1.0.0\n\nVersion:\t\t1.0.0 (Jan 30 2019)\n\n"
+                         "Coded by: \tBrackenmoor\n\t\t", 0),
+              0u);
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
+}
+
+// The commands act on the instance that owns the editor, not on the newest instance.
+TEST_F(ControllerCommandsTest, CommandsActOnTheInstanceThatOwnsTheEditor) {
+    Instance newer;
+    ASSERT_EQ(CurrentController.load(), &newer.Controller());
+    Choose("Transmit Controller State");
+    EXPECT_EQ(Host().midiOut.size(), 18u);
+    EXPECT_TRUE(newer.host.midiOut.empty());
+}
