@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <locale>
 #include <sstream>
+#include <string_view>
 
 namespace {
 bool IsHeader(const std::string& line) { return line.find('[') != std::string::npos; }
@@ -52,8 +53,11 @@ std::vector<IniSettingsFile::Section> IniSettingsFile::Sections() const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (!IsHeader(lines_[i])) continue;
         if (!sections.empty()) sections.back().end = i;
-        const std::string& line = lines_[i];
-        std::string name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
+        // A header written with CR LF line ends still names its section: the carriage return
+        // is not taken for the closing bracket.
+        std::string_view line = lines_[i];
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string name(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
         sections.push_back(Section{std::move(name), i, lines_.size()});
     }
     return sections;
