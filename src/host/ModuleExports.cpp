@@ -19,3 +19,14 @@ vst::AEffect* LegacyMain(vst::HostCallback host) { return VSTPluginMain(host); }
 MORVANE_EXPORT void MorvaneEditorChange(vst::AEffect* effect, int index, double normalized) {
     MakeEditorChange(effect, index, normalized);
 }
+
+#if !defined(_WIN32)
+#include "host/EditorScriptCommand.h"
+
+// The Linux module has no editor window; the project's host works the editor through a
+// scripted one instead (see EditorScriptCommand.h).
+MORVANE_EXPORT int MorvaneEditorScript(vst::AEffect* effect, const char* line, char* reply,
+                                       int replySize) {
+    return RunEditorScriptLine(effect, line, reply, replySize);
+}
+#endif
