@@ -43,7 +43,7 @@ VstIntPtr FakeHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, V
     } depth;
     switch (opcode) {
     case audioMasterVersion:
-        return 2400;
+        return host->versionAnswer;
     case audioMasterWantMidi:
         ++host->wantMidiCalls;
         return 1;

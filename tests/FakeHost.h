@@ -16,6 +16,7 @@ struct FakeHost {
 
     std::string productText;
     vst::VstIntPtr vendorVersion = 0;
+    vst::VstIntPtr versionAnswer = 2400;  // audioMasterVersion: real hosts answer 2 or 2300 too
     vst::VstIntPtr processEventsAnswer = 1;
     std::vector<std::vector<unsigned char>> midiOut;  // status, data1, data2
     std::vector<int> midiOffsets;

@@ -31,6 +31,22 @@ constexpr HostName kHostNames[] = {
     {"renoise", 29},    {"standalone", 24}, {"wavelab", 31},
 };
 
+// Hosts that keep the events a plugin sends only while they process it and drop the rest
+// without telling, even when they answer that they took them. Ardour is found by its code,
+// the others by their product text.
+constexpr int kHostCodesTakingEventsOnlyWhileProcessing[] = {28};
+constexpr const char* kProductsTakingEventsOnlyWhileProcessing[] = {"carla", "audacity"};
+
+bool TakesEventsOnlyWhileProcessing(int hostCode, const std::string& lowerCaseProduct) {
+    for (int code : kHostCodesTakingEventsOnlyWhileProcessing) {
+        if (hostCode == code) return true;
+    }
+    for (const char* product : kProductsTakingEventsOnlyWhileProcessing) {
+        if (lowerCaseProduct.find(product) != std::string::npos) return true;
+    }
+    return false;
+}
+
 int HostCodeOf(const std::string& lowerCaseProduct) {
     for (const HostName& host : kHostNames) {
         if (lowerCaseProduct.find(host.substring) != std::string::npos) return host.code;
@@ -118,6 +134,22 @@ void IEffectVST::ResizeEditorWindow(int width, int height) {
 }
 
 bool IEffectVST::SendMidiMessage(const IMidiMessage& message) {
+    if (defersMidi_) {
+        LockGuard guard(lock_);
+        if (!processing_) return deferredMidi_.Push(message, passingThrough_);
+    }
+    return SendToHost(message);
+}
+
+void IEffectVST::BeginProcessing(int frames) {
+    processing_ = true;
+    if (!defersMidi_) return;
+    deferredMidi_.StartBlock(frames, DeferredMidiQueue::SpacingFrames(sampleRate_));
+    IMidiMessage message;
+    while (deferredMidi_.PopDue(message)) SendToHost(message);
+}
+
+bool IEffectVST::SendToHost(const IMidiMessage& message) {
     VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);
@@ -157,6 +189,7 @@ void IEffectVST::IdentifyHost() {
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     hostCode_ = HostCodeOf(lower);
     hostVersion_ = version;
+    defersMidi_ = TakesEventsOnlyWhileProcessing(hostCode_, lower);
 }
 
 void IEffectVST::SetParameterFromHost(int index, float value) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "host/DeferredMidiQueue.h"
 #include "host/IEffectBase.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +32,9 @@ public:
     void NotifyHostOfProgramChange() override;
     void InitForHost() override;
     void ResizeEditorWindow(int width, int height) override;
+    // Any thread. In a host that takes events only while processing, a message sent outside
+    // processing waits for the next processing call instead: true when it was queued, false
+    // when the full queue refused it.
     bool SendMidiMessage(const IMidiMessage& message) override;
 
     // Any thread with the lock held by the caller: one dispatcher request.
@@ -40,6 +45,16 @@ public:
     float GetParameterForHost(int index);
     std::intptr_t CallHost(std::int32_t opcode, std::int32_t index, std::intptr_t value,
                            void* ptr, float opt);
+
+    // Audio thread with the lock held: a processing call of `frames` frames begins. In a host
+    // that takes events only while processing, the MIDI held for it goes out first.
+    void BeginProcessing(int frames);
+    // Audio thread with the lock held: the processing call ends.
+    void EndProcessing() { processing_ = false; }
+    // True once the host is known to drop events sent outside processing.
+    bool DefersMidi() const { return defersMidi_; }
+    // Any thread with the lock held: the MIDI waiting for the next processing call.
+    const DeferredMidiQueue& DeferredMidi() const { return deferredMidi_; }
 
 protected:
     void EditorSizeChanged(int width, int height) override;
@@ -59,10 +74,15 @@ private:
     void Open();
     void SetSampleRate(float rate);
     void IdentifyHost();
+    bool SendToHost(const IMidiMessage& message);
 
     HostCallbackPointer host_;
     std::unique_ptr<VstRecords> records_;
     StateChunk programChunk_;
     StateChunk bankChunk_;
     bool identified_ = false;
+    DeferredMidiQueue deferredMidi_;
+    std::atomic<bool> defersMidi_{false};
+    bool processing_ = false;
+    bool passingThrough_ = false;  // while the host's events are handled
 };

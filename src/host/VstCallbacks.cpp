@@ -10,14 +10,29 @@ IEffectVST* InstanceOf(AEffect* effect) {
     return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
 }
 
+// Marks one processing call of an instance for the life of a scope.
+class ProcessingCall {
+public:
+    ProcessingCall(IEffectVST& instance, VstInt32 frames) : instance_(instance) {
+        instance_.BeginProcessing(frames);
+    }
+    ~ProcessingCall() { instance_.EndProcessing(); }
+    ProcessingCall(const ProcessingCall&) = delete;
+    ProcessingCall& operator=(const ProcessingCall&) = delete;
+
+private:
+    IEffectVST& instance_;
+};
+
 // Audio thread. Asks for MIDI on every call, then processes with the lock held.
 template <typename Work>
-void Process(AEffect* effect, Work&& work) {
+void Process(AEffect* effect, VstInt32 frames, Work&& work) {
     IEffectVST* instance = InstanceOf(effect);
     if (!instance) return;
     try {
         LockGuard guard(instance->Lock());
         instance->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+        const ProcessingCall call(*instance, frames);
         work(*instance);
     } catch (...) {
     }
@@ -42,20 +57,21 @@ VstIntPtr VstDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
 }
 
 void VstProcess(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
-    Process(effect, [&](IEffectVST& instance) {
+    Process(effect, frames, [&](IEffectVST& instance) {
         instance.ProcessSingle(inputs, outputs, frames, true);
     });
 }
 
 void VstProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
-    Process(effect, [&](IEffectVST& instance) {
+    Process(effect, frames, [&](IEffectVST& instance) {
         instance.ProcessSingle(inputs, outputs, frames, false);
     });
 }
 
 void VstProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
                                VstInt32 frames) {
-    Process(effect, [&](IEffectVST& instance) { instance.ProcessDouble(inputs, outputs, frames); });
+    Process(effect, frames,
+            [&](IEffectVST& instance) { instance.ProcessDouble(inputs, outputs, frames); });
 }
 
 void VstSetParameter(AEffect* effect, VstInt32 index, float value) {

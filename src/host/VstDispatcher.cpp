@@ -1,5 +1,6 @@
 // The dispatcher of a VST instance: one request per opcode, answered with the lock held.
 #include "host/IEffectVST.h"
+#include "host/ScopedFlag.h"
 #include "host/VstRecords.h"
 
 #include <algorithm>
@@ -206,6 +207,7 @@ VstIntPtr IEffectVST::SetChunk(bool isProgram, const void* data, VstIntPtr size)
 
 VstIntPtr IEffectVST::ProcessEvents(const void* ptr) {
     if (!ptr) return 0;
+    const ScopedFlag through(passingThrough_);  // what goes out now keeps the events' offsets
     const auto* list = static_cast<const VstEvents*>(ptr);
     // The list is declared with two entries; a host passes as many as it counts.
     VstEvent* const* events = list->events;
