@@ -27,6 +27,7 @@ run_stage() {  # run_stage needed|check NAME COMMAND...
 }
 
 run_stage needed "install dependencies" scripts/install-deps.sh
+run_stage check "install real hosts (Ardour, qtractor, MusE)" scripts/install-real-hosts.sh
 run_stage needed "build Linux and Windows" scripts/build.sh linux win
 run_stage needed "build with sanitizers" scripts/build.sh asan
 
@@ -38,6 +39,8 @@ run_stage check "host session, Linux module with sanitizers" \
     tests/e2e/module-session.sh --label sanitizers build/asan/dist/morvane-host build/asan/dist/MorvaneController.so
 run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
+run_stage check "real hosts: Ardour, qtractor and MusE on the Linux module" \
+    tests/real-hosts/run.sh dist/MorvaneController.so
 
 echo "test: $passed passed, ${#failed_stages[@]} failed"
 if ((${#failed_stages[@]} > 0)); then
