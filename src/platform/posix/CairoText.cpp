@@ -112,23 +112,29 @@ bool CairoText::StandInFontLoaded() {
     return LoadedFonts().regular.fromFile && LoadedFonts().bold.fromFile;
 }
 
+// Measuring needs no pixels: one scratch context per thread serves every measurement.
 void CairoText::Measure(const ITextStyle& style, const std::string& text, int& width,
                         int& height) {
     height = style.size;
     width = 0;
     if (text.empty() || style.size <= 0) return;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cairo = cairo_create(scratch);
-    SelectFont(cairo, style);
-    width = AdvanceWidth(cairo, text);
-    cairo_destroy(cairo);
-    cairo_surface_destroy(scratch);
+    struct Scratch {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        cairo_t* cairo = cairo_create(surface);
+        ~Scratch() {
+            cairo_destroy(cairo);
+            cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Scratch scratch;
+    SelectFont(scratch.cairo, style);
+    width = AdvanceWidth(scratch.cairo, text);
 }
 
-void CairoText::Draw(cairo_surface_t* surface, const ITextStyle& style, const std::string& text,
+void CairoText::Draw(cairo_t* cairo, const ITextStyle& style, const std::string& text,
                      const IBounds& bounds) {
-    if (!surface || text.empty() || style.size <= 0) return;
-    cairo_t* cairo = cairo_create(surface);
+    if (!cairo || text.empty() || style.size <= 0) return;
+    cairo_save(cairo);
     SelectFont(cairo, style);
     const int width = AdvanceWidth(cairo, text);
     int x = bounds.left;
@@ -142,7 +148,7 @@ void CairoText::Draw(cairo_surface_t* surface, const ITextStyle& style, const st
     cairo_move_to(cairo, x, std::round(baseline));
     if (style.orientation != 0) cairo_rotate(cairo, -style.orientation * M_PI / 180.0);
     cairo_show_text(cairo, text.c_str());
-    cairo_destroy(cairo);
+    cairo_restore(cairo);
 }
 
 }  // namespace platform

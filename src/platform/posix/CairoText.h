@@ -4,7 +4,7 @@
 
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace platform {
 
@@ -17,8 +17,9 @@ class CairoText {
 public:
     static void Measure(const ITextStyle& style, const std::string& text, int& width,
                         int& height);
-    // One line into the surface, vertically centred in `bounds` and aligned by the style.
-    static void Draw(cairo_surface_t* surface, const ITextStyle& style, const std::string& text,
+    // One line through the context, vertically centred in `bounds` and aligned by the style.
+    // The context's state is left as it was.
+    static void Draw(cairo_t* cairo, const ITextStyle& style, const std::string& text,
                      const IBounds& bounds);
     // True when the stand-in font was loaded from its file.
     static bool StandInFontLoaded();

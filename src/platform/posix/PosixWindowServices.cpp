@@ -13,13 +13,16 @@ std::unique_ptr<WindowServices> MakeWindowServices(WindowEvents& events) {
 }
 
 PosixWindowServices::~PosixWindowServices() {
+    if (textContext_) cairo_destroy(textContext_);
     if (surface_) cairo_surface_destroy(surface_);
 }
 
 bool PosixWindowServices::OpenWindow(void*, const IBounds&, int) { return false; }
 
 PixelBuffer PosixWindowServices::MakeBackBuffer(int width, int height) {
+    if (textContext_) cairo_destroy(textContext_);
     if (surface_) cairo_surface_destroy(surface_);
+    textContext_ = nullptr;
     surface_ = nullptr;
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -29,6 +32,7 @@ PixelBuffer PosixWindowServices::MakeBackBuffer(int width, int height) {
         surface_ = cairo_image_surface_create_for_data(
             reinterpret_cast<unsigned char*>(pixels_.data()), CAIRO_FORMAT_RGB24, width, height,
             buffer_.stride);
+        textContext_ = cairo_create(surface_);
     } else {
         buffer_.pixels = nullptr;
     }
@@ -44,7 +48,7 @@ void PosixWindowServices::DrawText(const ITextStyle& style, const std::string& t
                                    const IBounds& bounds) {
     if (!surface_) return;
     cairo_surface_mark_dirty(surface_);
-    CairoText::Draw(surface_, style, text, bounds);
+    CairoText::Draw(textContext_, style, text, bounds);
     cairo_surface_flush(surface_);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
@@ -58,6 +59,7 @@ private:
     std::vector<std::uint32_t> pixels_;
     PixelBuffer buffer_;
     cairo_surface_t* surface_ = nullptr;
+    cairo_t* textContext_ = nullptr;
 };
 
 }  // namespace platform
