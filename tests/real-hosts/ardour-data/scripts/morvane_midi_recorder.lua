@@ -7,8 +7,9 @@ ardour {
 	description = [[Passes audio and MIDI through and records every MIDI message it sees.]]
 }
 
--- Shared memory: [0] number of recorded messages, then per message its absolute sample
--- position and its three bytes (0 where the message is shorter).
+-- Shared memory: [0] number of recorded messages, then per message its sample position, counted
+-- like the source counts it (frames processed while the transport rolls), and its three bytes
+-- (0 where the message is shorter).
 local kCapacity = 4000
 local kFields = 4
 
@@ -45,5 +46,5 @@ function dsp_run (ins, outs, n_samples)
 		end
 	end
 	shm:atomic_set_int (0, count)
-	samplesSoFar = samplesSoFar + n_samples
+	if Session:transport_rolling () then samplesSoFar = samplesSoFar + n_samples end
 end

@@ -7,8 +7,8 @@ ardour {
 	description = [[Passes audio through and, for the first blocks while the transport rolls, adds a fixed pattern of notes and control changes to the MIDI stream; records every message it adds.]]
 }
 
--- Shared memory: [0] number of recorded messages, then per message its absolute sample
--- position and its three bytes.
+-- Shared memory: [0] number of recorded messages, then per message its sample position, counted
+-- from the start of the roll, and its three bytes.
 local kCapacity = 4000
 local kFields = 4
 local kBlocks = 46 -- a little under a second at 48 kHz and 1024 frames
@@ -44,7 +44,8 @@ function dsp_run (ins, outs, n_samples)
 	for c = 1, #outs do
 		if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
 	end
-	if block >= kBlocks or not Session:transport_rolling () then
+	if not Session:transport_rolling () then return end
+	if block >= kBlocks then
 		samplesSoFar = samplesSoFar + n_samples
 		return
 	end
