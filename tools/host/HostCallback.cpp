@@ -50,6 +50,7 @@ vst::VstIntPtr HostCallback::Callback(vst::AEffect* /*effect*/, vst::VstInt32 op
                                       float opt) {
     if (activeHost == nullptr) return 0;
     const vst::VstIntPtr answer = activeHost->Answer(opcode, index, value, ptr, opt);
+    if (activeHost->observer_) activeHost->observer_(opcode, index, value, ptr);
     if (activeHost->trace_) {
         std::printf("host call: opcode=%d index=%d value=%s opt=%g -> %s\n", opcode, index,
                     FormatAnswer(value).c_str(), opt, FormatAnswer(answer).c_str());

@@ -2,6 +2,7 @@
 
 #include "vst/VstInterface.h"
 
+#include <functional>
 #include <string>
 
 // The host's side of the plugin conversation: answers the module's audioMaster requests as a
@@ -27,6 +28,11 @@ public:
                                    vst::VstIntPtr value, void* ptr, float opt);
 
     void SetTrace(bool on) { trace_ = on; }
+    // Another part of the host that sees every request of the module after it was answered
+    // (the Windows editor window: sizes it is asked for, arrival times of MIDI).
+    using Observer = std::function<void(vst::VstInt32 opcode, vst::VstInt32 index,
+                                        vst::VstIntPtr value, void* ptr)>;
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
     void SetSampleRate(float rate) { sampleRate_ = rate; }
     void SetBlockSize(vst::VstInt32 frames) { blockSize_ = frames; }
 
@@ -37,6 +43,7 @@ private:
 
     Identity identity_;
     bool trace_ = false;
+    Observer observer_;
     float sampleRate_ = 44100.0f;
     vst::VstInt32 blockSize_ = 1024;
 };

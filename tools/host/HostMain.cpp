@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     HostCallback host(options.identity);
     host.SetTrace(options.trace);
     HostScript script(module, host);
+    const std::unique_ptr<ScriptExtension> extension = MakePlatformExtension(module, host);
+    script.SetExtension(extension.get());
     const bool succeeded = RunScript(options, script);
     script.Finish();
     std::fflush(stdout);

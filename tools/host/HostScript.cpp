@@ -101,6 +101,10 @@ bool HostScript::RunLine(const std::string& line) {
         }
         break;
     }
+    if (!known && extension_ != nullptr && extension_->Knows(words[0])) {
+        known = true;
+        succeeded = extension_->Run(words, effect_);
+    }
     if (!known) succeeded = Fail("unknown command " + words[0]);
     std::fflush(stdout);
     return succeeded;

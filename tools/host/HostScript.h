@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostCallback.h"
+#include "ScriptExtension.h"
 #include "ModuleLoader.h"
 #include "vst/VstInterface.h"
 
@@ -19,6 +20,8 @@ public:
     bool RunLine(const std::string& line);
     // Closes the effect if the script left it open.
     void Finish();
+    // Adds the platform's own commands (see ScriptExtension); null for none.
+    void SetExtension(ScriptExtension* extension) { extension_ = extension; }
     // Names and arguments of every command, one per line.
     static std::string Usage();
 
@@ -52,4 +55,5 @@ private:
     ModuleLoader& module_;
     HostCallback& host_;
     vst::AEffect* effect_ = nullptr;
+    ScriptExtension* extension_ = nullptr;
 };

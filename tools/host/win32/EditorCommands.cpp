@@ -1,0 +1,286 @@
+#include "EditorCommands.h"
+
+#include "../HostCallback.h"
+#include "../HostOutput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD kOpenSettleMs = 400;
+constexpr DWORD kInputSettleMs = 250;
+constexpr DWORD kInputLimitMs = 60000;
+constexpr DWORD kLongestPumpMs = 600000;
+constexpr int kMostRepaints = 100000;
+constexpr double kTimerPeriodMs = 8.0;
+
+bool Fail(const std::string& message) {
+    std::printf("error: %s\n", message.c_str());
+    return false;
+}
+
+bool ParseCount(const std::string& text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+LONGLONG Now() {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
+}
+
+bool IsDark(COLORREF colour) {
+    return GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 3 * 128;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptExtension> MakePlatformExtension(ModuleLoader&, HostCallback& host) {
+    return std::make_unique<EditorCommands>(host);
+}
+
+EditorCommands::EditorCommands(HostCallback& host) : host_(host) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    ticksPerSecond_ = frequency.QuadPart;
+    host_.SetObserver([this](vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
+                             void* ptr) { Observe(opcode, index, value, ptr); });
+}
+
+// By now the script has closed the effect, and with it the editor: only the frame is left.
+EditorCommands::~EditorCommands() {
+    host_.SetObserver(nullptr);
+    if (window_) window_->Abandon();
+}
+
+std::string EditorCommands::Usage() const {
+    return "  editor open  open the effect's editor in a top-level window (effEditOpen)\n"
+           "  editor close  effEditClose, then close the window\n"
+           "  editor pump <ms>  run the window messages for a while\n"
+           "  editor input <step>...  real input through SendInput (steps: see InputDriver.h)\n"
+           "  editor size  client sizes of the host window and of the editor\n"
+           "  editor screen-area  the host window's client area on the screen, as WxH+X+Y\n"
+           "  editor topmost  whether the host window is in the topmost band\n"
+           "  editor longest-run <y>  the longest run of dark pixels on a row of the editor\n"
+           "  editor midi-log  the MIDI received since the last log, with arrival times\n"
+           "  editor repaint-timing <count>  time full repaints of the editor window\n"
+           "  editor mark <text>  print the text (a marker for a driving script)\n";
+}
+
+bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
+    if (window_ && effect != windowEffect_) {
+        window_->Abandon();  // the effect it belonged to was closed
+        window_.reset();
+    }
+    const std::string command = words.size() > 1 ? words[1] : "";
+    const Arguments args(words.begin() + std::min<std::size_t>(words.size(), 2), words.end());
+    if (command == "mark") {
+        std::printf("mark: %s\n", args.empty() ? "" : args[0].c_str());
+        return true;
+    }
+    if (command == "midi-log") return MidiLog();
+    if (command == "pump") return Pump(args);
+    if (command == "open") return effect ? Open(*effect) : Fail("editor open needs an open effect");
+    if (command == "close") return NeedsWindow(command) && Close();
+    if (command == "size") return NeedsWindow(command) && Size();
+    if (command == "screen-area") return NeedsWindow(command) && ScreenArea();
+    if (command == "input") return NeedsWindow(command) && Input(args);
+    if (command == "topmost") return NeedsWindow(command) && Topmost();
+    if (command == "longest-run") return NeedsWindow(command) && LongestRun(args);
+    if (command == "repaint-timing") return NeedsWindow(command) && RepaintTiming(args);
+    return Fail("usage:\n" + Usage());
+}
+
+bool EditorCommands::NeedsWindow(const std::string& command) const {
+    return window_ || Fail("editor " + command + " needs an open editor");
+}
+
+bool EditorCommands::Open(vst::AEffect& effect) {
+    if (window_) return Fail("the editor is already open");
+    window_ = std::make_unique<EditorHostWindow>(effect);
+    windowEffect_ = &effect;
+    vst::VstIntPtr answer = 0;
+    const bool opened = window_->Open(answer);
+    if (!opened) {
+        window_.reset();
+        return Fail("effEditOpen answered " + FormatAnswer(answer));
+    }
+    PumpFor(kOpenSettleMs);
+    const SIZE client = window_->ClientSize();
+    std::printf("editor open: effEditOpen answered %s, host client %ldx%ld\n",
+                FormatAnswer(answer).c_str(), client.cx, client.cy);
+    return true;
+}
+
+bool EditorCommands::Close() {
+    window_->Close();
+    window_.reset();
+    PumpFor(100);
+    std::printf("editor close: done\n");
+    return true;
+}
+
+bool EditorCommands::Pump(const Arguments& args) {
+    long milliseconds = 0;
+    if (args.size() != 1 || !ParseCount(args[0], 0, kLongestPumpMs, milliseconds)) {
+        return Fail("usage: editor pump <ms>");
+    }
+    PumpFor(DWORD(milliseconds));
+    return true;
+}
+
+bool EditorCommands::Size() {
+    const SIZE client = window_->ClientSize();
+    RECT editor{};
+    if (HWND window = window_->Editor()) GetClientRect(window, &editor);
+    std::printf("editor size: host client %ldx%ld, editor %ldx%ld\n", client.cx, client.cy,
+                editor.right, editor.bottom);
+    return true;
+}
+
+bool EditorCommands::ScreenArea() {
+    POINT origin{0, 0};
+    ClientToScreen(window_->Frame(), &origin);
+    const SIZE client = window_->ClientSize();
+    std::printf("editor screen-area: %ldx%ld+%ld+%ld\n", client.cx, client.cy, origin.x, origin.y);
+    return true;
+}
+
+bool EditorCommands::Input(const Arguments& args) {
+    std::string error;
+    if (args.empty()) return Fail("usage: editor input <step>...");
+    if (!InputDriver::Check(args, error)) return Fail(error);
+    input_.Start(args, &LocateEditor, this);
+    if (!PumpWhileInputRuns()) return Fail("the input did not finish within a minute");
+    PumpFor(kInputSettleMs);
+    for (const std::string& finding : input_.Findings()) std::printf("%s\n", finding.c_str());
+    if (!input_.Error().empty()) return Fail(input_.Error());
+    std::printf("editor input: done\n");
+    return true;
+}
+
+bool EditorCommands::Topmost() {
+    const auto style = GetWindowLongPtrA(window_->Frame(), GWL_EXSTYLE);
+    std::printf("editor topmost: %s\n", (style & WS_EX_TOPMOST) != 0 ? "yes" : "no");
+    return true;
+}
+
+bool EditorCommands::LongestRun(const Arguments& args) {
+    HWND editor = window_->Editor();
+    long row = 0;
+    RECT client{};
+    if (editor) GetClientRect(editor, &client);
+    if (args.size() != 1 || !ParseCount(args[0], 0, client.bottom - 1, row)) {
+        return Fail("usage: editor longest-run <y inside the editor>");
+    }
+    HDC dc = GetDC(editor);
+    int bestStart = -1, bestLength = 0, start = -1;
+    for (int x = 0; x <= client.right; ++x) {
+        const bool dark = x < client.right && IsDark(GetPixel(dc, x, int(row)));
+        if (dark && start < 0) start = x;
+        if (!dark && start >= 0) {
+            if (x - start > bestLength) {
+                bestStart = start;
+                bestLength = x - start;
+            }
+            start = -1;
+        }
+    }
+    ReleaseDC(editor, dc);
+    if (bestStart < 0) return Fail("no dark pixels on row " + std::to_string(row));
+    std::printf("editor longest-run y=%ld: %d-%d\n", row, bestStart, bestStart + bestLength - 1);
+    return true;
+}
+
+bool EditorCommands::MidiLog() {
+    const auto toMs = [this](LONGLONG ticks) { return 1000.0 * double(ticks) / double(ticksPerSecond_); };
+    double smallestGap = 0.0;
+    for (std::size_t i = 1; i < midi_.size(); ++i) {
+        const double gap = toMs(midi_[i].ticks - midi_[i - 1].ticks);
+        if (i == 1 || gap < smallestGap) smallestGap = gap;
+    }
+    const double span = midi_.empty() ? 0.0 : toMs(midi_.back().ticks - midi_.front().ticks);
+    std::printf("editor midi-log: %zu events over %.3f ms, smallest gap %.3f ms\n", midi_.size(),
+                span, smallestGap);
+    for (std::size_t i = 0; i < midi_.size(); ++i) {
+        std::printf("midi %zu: +%.3f ms %s\n", i + 1, toMs(midi_[i].ticks - midi_.front().ticks),
+                    HexBytes(midi_[i].bytes.data(), 3).c_str());
+    }
+    midi_.clear();
+    return true;
+}
+
+// A full repaint is what WM_PAINT does for the whole window: every control painted into the
+// back buffer (GDI text, cairo lines and fills), then one BitBlt to the screen.
+bool EditorCommands::RepaintTiming(const Arguments& args) {
+    long count = 0;
+    if (args.size() != 1 || !ParseCount(args[0], 1, kMostRepaints, count)) {
+        return Fail("usage: editor repaint-timing <count>");
+    }
+    HWND editor = window_->Editor();
+    if (!editor) return Fail("the editor has no window");
+    RECT client{};
+    GetClientRect(editor, &client);
+    const LONGLONG start = Now();
+    for (long i = 0; i < count; ++i) {
+        InvalidateRect(editor, nullptr, FALSE);
+        UpdateWindow(editor);
+    }
+    GdiFlush();
+    const double meanMs = 1000.0 * double(Now() - start) / double(ticksPerSecond_) / double(count);
+    std::printf("editor repaint-timing: %ld full repaints of %ldx%ld, mean %.3f ms, %.1f%% of the "
+                "%.0f ms timer period\n",
+                count, client.right, client.bottom, meanMs, 100.0 * meanMs / kTimerPeriodMs,
+                kTimerPeriodMs);
+    return true;
+}
+
+void EditorCommands::Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
+                             void* ptr) {
+    if (opcode == vst::audioMasterSizeWindow && window_) {
+        window_->RequestClientSize(int(index), int(value));
+    } else if (opcode == vst::audioMasterProcessEvents && ptr) {
+        const LONGLONG now = Now();
+        const auto& events = *static_cast<const vst::VstEvents*>(ptr);
+        for (vst::VstInt32 i = 0; i < events.numEvents; ++i) {
+            const vst::VstEvent* event = events.events[i];
+            if (!event || event->type != vst::kVstMidiType) continue;
+            const auto& midi = *reinterpret_cast<const vst::VstMidiEvent*>(event);
+            midi_.push_back({now, {static_cast<unsigned char>(midi.midiData[0]),
+                                   static_cast<unsigned char>(midi.midiData[1]),
+                                   static_cast<unsigned char>(midi.midiData[2])}});
+        }
+    }
+}
+
+HWND EditorCommands::LocateEditor(void* self) {
+    auto* commands = static_cast<EditorCommands*>(self);
+    return commands->window_ ? commands->window_->Editor() : nullptr;
+}
+
+void EditorCommands::PumpFor(DWORD milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
+    }
+}
+
+bool EditorCommands::PumpWhileInputRuns() {
+    const ULONGLONG deadline = GetTickCount64() + kInputLimitMs;
+    while (input_.Busy()) {
+        if (GetTickCount64() >= deadline) return false;
+        PumpFor(10);
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// Real input for the editor, as a user's hand would give it: pointer moves, button presses,
+// wheel turns and keys go through SendInput, so they reach the editor the way the system
+// delivers them. The steps run on a thread of their own, because a popup menu or a dialog
+// opened by one step holds the host's thread in its modal loop until a later step closes it.
+//
+// A step is one word: "move:X,Y", "down:X,Y", "up:X,Y", "click:X,Y", "rclick:X,Y",
+// "dblclick:X,Y", "drag:X1,Y1,X2,Y2[,MOVES]", "wheel:X,Y,NOTCHES", "ctrl-wheel:X,Y,NOTCHES",
+// "key:NAME" (Down, Up, Left, Right, Return, Escape, Tab, Space, a letter or a digit),
+// "type:TEXT", "wait:MS", "wait-menu", "wait-dialog", "read-dialog". Points are in the
+// editor's client pixels and may lie outside it.
+class InputDriver {
+public:
+    // Finds the editor window at the moment a step needs it (it may be remade meanwhile).
+    using WindowLocator = HWND (*)(void* context);
+
+    InputDriver();
+    ~InputDriver();
+    InputDriver(const InputDriver&) = delete;
+    InputDriver& operator=(const InputDriver&) = delete;
+
+    // Any thread. Checks the steps; false with the reason when one of them is not understood.
+    static bool Check(const std::vector<std::string>& steps, std::string& error);
+    // Host thread. Starts the steps; Busy() turns false when all have run.
+    void Start(std::vector<std::string> steps, WindowLocator locator, void* context);
+    bool Busy() const { return busy_; }
+    // Host thread, once Busy() is false: what went wrong ("" when nothing) and what the
+    // read-dialog steps found, one line each.
+    std::string Error() const;
+    std::vector<std::string> Findings() const;
+
+private:
+    static DWORD WINAPI ThreadEntry(void* self);
+    void Work();
+    void RunSteps(const std::vector<std::string>& steps);
+    bool RunStep(const std::string& step);
+    POINT ScreenPointOf(int x, int y) const;
+    bool WaitForWindowOfClass(const char* className, HWND& found);
+    void ReadDialog(HWND dialog);
+
+    // The host thread hands over `pending_` and sets `wake_`; the worker clears `busy_` when
+    // the steps have run, and only then are `error_` and `findings_` read by the host thread.
+    HANDLE worker_ = nullptr;
+    HANDLE wake_ = nullptr;
+    std::vector<std::string> pending_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> busy_{false};
+    WindowLocator locator_ = nullptr;
+    void* context_ = nullptr;
+    std::string error_;
+    std::vector<std::string> findings_;
+};
