@@ -6,6 +6,7 @@
 #include "graphics/IGraphics.h"
 #include "graphics/IGuiResize.h"
 #include "platform/FileSystem.h"
+#include "platform/TimerResolution.h"
 
 #include <cstring>
 
@@ -84,6 +85,8 @@ void MorvaneController::ProcessBlock(double** inputs, double** outputs, int fram
 }
 
 void MorvaneController::TransmitControllerState(bool resetToDefaults) {
+    // Each pause must really last about 1 ms, also where the system's timer ticks coarser.
+    const platform::FineTimerResolution fineTimer;
     for (const auto& [index, binding] : bindings_) {
         if (resetToDefaults) {
             LockGuard guard(lock_);
