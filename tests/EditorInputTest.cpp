@@ -5,6 +5,8 @@
 #include "graphics/ValueEntry.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -93,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(Notches, WheelTest,
                                            WheelCase{120, true, true, 65},
                                            WheelCase{240, true, true, 65},
                                            WheelCase{-240, false, false, 62},
-                                           WheelCase{60, false, false, 64}));
+                                           WheelCase{60, false, false, 64}),
+                         [](const auto& info) {
+                             const WheelCase& wheel = info.param;
+                             return std::string(wheel.delta < 0 ? "Minus" : "Plus") +
+                                    std::to_string(std::abs(wheel.delta)) +
+                                    (wheel.ctrl ? "Ctrl" : "") + (wheel.shift ? "Shift" : "");
+                         });
 
 TEST_F(EditorInputTest, WheelWorksOverTheValueTextButNotOverTheName) {
     const VellSliderControl& row = Row(kVcfKeyFollow);

@@ -38,7 +38,8 @@ TEST_P(SeparatorLine, RunsOnePixelHighFromTheRowStartToRightEdgeOverTwoAndAHalf)
 
 INSTANTIATE_TEST_SUITE_P(AtScales, SeparatorLine,
                          ::testing::Values(SeparatorCase{nullptr, 42, 10, 173},
-                                           SeparatorCase{"[gui]\nguiscale=2\n", 84, 20, 347}));
+                                           SeparatorCase{"[gui]\nguiscale=2\n", 84, 20, 347}),
+                         [](const auto& info) { return "Scale" + std::to_string(info.index + 1); });
 
 // The handle is 10 pixels wide at scale 1 and sits between the row's top and bottom, 4
 // pixels in: at the track's left edge for the minimum, at right - 10 + 1 for the maximum.

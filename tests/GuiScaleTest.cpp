@@ -102,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, HandleDragTest,
                          ::testing::Values(DragCase{381, 381, 400, 362, "1"},
                                            DragCase{762, 762, 800, 724, "2"},
                                            DragCase{3000, 3000, 1000, 905, "2.5"},
-                                           DragCase{100, 100, 280, 253, "0.7"}));
+                                           DragCase{100, 100, 280, 253, "0.7"}),
+                         [](const auto& info) {
+                             return "To" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 TEST_F(GuiScaleTest, DoubleClickOnTheHandleResetsToOne) {
     MakeInstance("[gui]\nguiscale=2\n");
