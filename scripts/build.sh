@@ -5,6 +5,7 @@
 #   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe
 #   asan   native build with AddressSanitizer and UndefinedBehaviorSanitizer in build/asan;
 #          its modules land in build/asan/dist so that dist/ keeps the Release ones
+#   tsan   the native tests with ThreadSanitizer in build/tsan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,8 +55,13 @@ for configuration in "${configurations[@]}"; do
             configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \
                 -DMORVANE_DIST_DIR="$PWD/build/asan/dist"
             ;;
+        tsan)
+            cmake -S . -B build/tsan --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                -DMORVANE_SANITIZE_THREAD=ON -DMORVANE_DIST_DIR="$PWD/build/tsan/dist"
+            cmake --build build/tsan -j "$jobs" --target morvane_tests
+            ;;
         *)
-            echo "build: unknown configuration $configuration (linux, win or asan)" >&2
+            echo "build: unknown configuration $configuration (linux, win, asan or tsan)" >&2
             exit 2
             ;;
     esac

@@ -41,6 +41,9 @@ run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
 run_stage check "real hosts: Ardour, qtractor and MusE on the Linux module" \
     tests/real-hosts/run.sh dist/MorvaneController.so
+run_stage check "concurrency with ThreadSanitizer" \
+    bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
+run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60
 
 echo "test: $passed passed, ${#failed_stages[@]} failed"
 if ((${#failed_stages[@]} > 0)); then

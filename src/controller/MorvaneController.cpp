@@ -78,9 +78,13 @@ void MorvaneController::ParameterChanged(int index, ParamChangeSource source) {
 }
 
 void MorvaneController::ProcessBlock(double** inputs, double** outputs, int frames) {
-    for (int n = 0; n < frames; ++n) {
-        outputs[0][n] = inputs[0][n];
-        outputs[1][n] = inputs[1][n];
+    // Channel by channel gives the same samples as frame by frame, even when the host hands
+    // over buffers that overlap, and lets the copy run at memory speed.
+    const std::size_t bytes = sizeof(double) * std::size_t(frames);
+    for (int channel = 0; channel < 2; ++channel) {
+        if (outputs[channel] != inputs[channel]) {
+            std::memmove(outputs[channel], inputs[channel], bytes);
+        }
     }
 }
 

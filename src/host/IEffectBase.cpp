@@ -237,7 +237,8 @@ void IEffectBase::AttachSinglePrecision(float** inputs, float** outputs, int off
         const float* source = inputs ? inputs[hostInput++] : nullptr;
         if (!source) continue;
         source += offset;
-        for (int n = 0; n < frames; ++n) channel.scratch[std::size_t(n)] = source[n];
+        double* scratch = channel.scratch.data();
+        for (int n = 0; n < frames; ++n) scratch[n] = source[n];
     }
     std::size_t hostOutput = 0;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {

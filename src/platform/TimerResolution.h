@@ -14,7 +14,7 @@ public:
     FineTimerResolution& operator=(const FineTimerResolution&) = delete;
 
 private:
-    unsigned period_ = 0;  // the raised period in ms, 0 when nothing was raised
+    [[maybe_unused]] unsigned period_ = 0;  // the raised period in ms, 0 when nothing was raised
 };
 
 }  // namespace platform

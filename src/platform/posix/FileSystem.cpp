@@ -38,7 +38,6 @@ bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
     if (!file) return false;
     bool ok = std::fwrite(data, 1, size, file) == size;
     ok = (std::fflush(file) == 0) && ok;
-    ok = (fsync(fileno(file)) == 0) && ok;
     ok = (std::fclose(file) == 0) && ok;
     if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temporary.c_str());
