@@ -48,6 +48,7 @@ TEST_F(GuiScaleTest, FirstUseMakesTheFoldersAndStoresScaleOne) {
     OpenEditor();
     EXPECT_EQ(EditorSize(), std::make_pair(400, 362));
     EXPECT_TRUE(Host().sizeRequests.empty());
+    EXPECT_EQ(Window().TimerPeriod(), 8) << "frame rate 120";
 }
 
 TEST_F(GuiScaleTest, StoredScaleIsAppliedWhenTheEditorOpens) {

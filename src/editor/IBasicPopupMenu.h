@@ -17,7 +17,6 @@ public:
     // Runs to its end, popup and chosen command included, before the press returns.
     virtual void MenuAction(int /*x*/, int /*y*/, const IMouseKeys& /*keys*/) {}
 
-    bool IsHovered() const { return isHovered_; }
     const IBounds& LabelSize() const { return labelSize_; }
     const ITextStyle& NormalStyle() const { return normalStyle_; }
 

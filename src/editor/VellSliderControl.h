@@ -30,7 +30,6 @@ public:
     const IBounds& ValueBounds() const { return valueBounds_.scaled; }
     const IBounds& NameBounds() const { return nameBounds_.scaled; }
     const IBounds& EntryBounds() const { return entryBounds_.scaled; }
-    const ITextStyle& HoverStyle() const { return hoverStyle_; }
 
 private:
     struct ScaledBounds {

@@ -37,8 +37,6 @@ public:
     static int TranslateVirtualKey(int virtualKey);
 
     void SetMouseOverTracking(bool on) { mouseOverTracking_ = on; }
-    int Captured() const { return captured_; }
-    int Hovered() const { return hovered_; }
 
 private:
     IControl* At(int index) const;

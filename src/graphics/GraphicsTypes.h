@@ -40,12 +40,6 @@ struct IRgba {
     std::int32_t green = 0;
     std::int32_t blue = 0;
 
-    // The 32-bit pixel alpha·2²⁴ + red·2¹⁶ + green·2⁸ + blue.
-    std::uint32_t Packed() const {
-        return std::uint32_t(alpha & 0xFF) << 24 | std::uint32_t(red & 0xFF) << 16 |
-               std::uint32_t(green & 0xFF) << 8 | std::uint32_t(blue & 0xFF);
-    }
-
     bool operator==(const IRgba&) const = default;
 };
 

@@ -64,10 +64,8 @@ public:
     int ParamIndex() const { return paramIndex_; }
     double Value() const { return value_; }
     void SetValue(double normalized) { value_ = normalized; }
-    double DefaultValue() const { return defaultValue_; }
     bool IsHidden() const { return hidden_; }
     bool IsGreyedOut() const { return greyed_; }
-    bool IsRedrawRequested() const { return redrawRequested_; }
     double Opacity() const { return greyed_ ? 0.25 : 1.0; }
     bool PromptingEnabled() const { return promptingEnabled_; }
     const ITextStyle& TextStyle() const { return textStyle_; }

@@ -195,9 +195,8 @@ void IGraphics::PrepareForPlugin() {
     if (!pendingGuiResize_) return;
     const IBounds bottomEdge{0, height_, width_, height_};
     const IBounds rightEdge{width_, 0, width_, height_};
-    for (auto [edge, direction] : {std::pair{bottomEdge, IGuiResizeEdge::VerticalResizing},
-                                   std::pair{rightEdge, IGuiResizeEdge::HorisontalResizing}}) {
-        auto handle = std::make_unique<IGuiResizeEdge>(&plugin_, edge, direction);
+    for (const IBounds& edge : {bottomEdge, rightEdge}) {
+        auto handle = std::make_unique<IGuiResizeEdge>(&plugin_, edge);
         handle->Hide(true);
         AttachControl(std::move(handle));
     }

@@ -34,8 +34,6 @@ public:
     void ApplyStoredScale();
 
     double Scale() const { return scale_; }
-    int WindowWidth() const { return windowWidth_; }
-    int WindowHeight() const { return windowHeight_; }
 
     double ReadGuiScale();
     void WriteGuiScale(double scale);
@@ -87,16 +85,11 @@ private:
     bool firstOpenDone_ = false;
 };
 
-// A resize handle along the bottom or right edge. This editor creates both with no
-// thickness and hides them at once: they are in the control list but never hit or drawn.
+// A resize handle along the bottom edge (VerticalResizing) or the right edge
+// (HorisontalResizing). This editor creates both with no thickness and hides them at once:
+// they are in the control list but never hit, drawn or rescaled.
 class IGuiResizeEdge : public IControl {
 public:
-    enum Direction { VerticalResizing, HorisontalResizing };
-    IGuiResizeEdge(IEffectBase* plugin, const IBounds& bounds, Direction direction)
-        : IControl(plugin, bounds), direction_(direction) {}
+    IGuiResizeEdge(IEffectBase* plugin, const IBounds& bounds) : IControl(plugin, bounds) {}
     bool Paint(IGraphics& /*graphics*/) override { return false; }
-    Direction ResizeDirection() const { return direction_; }
-
-private:
-    Direction direction_;
 };

@@ -16,8 +16,6 @@ public:
     double Get(const std::string& section, const std::string& key, double fallback);
     void Set(const std::string& section, const std::string& key, double value);
 
-    const std::string& Path() const { return path_; }
-
     // A double as a stream prints it by default: six significant digits, no trailing zeros.
     static std::string FormatNumber(double value);
 
