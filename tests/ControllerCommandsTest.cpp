@@ -67,6 +67,21 @@ TEST_F(ControllerCommandsTest, InitSendsEveryDefaultOnChannelOneInControllerOrde
     EXPECT_EQ(Parameter(kVcfFrequency).value, 127);
 }
 
+// The values are not pushed into the rows: a handle stays where it was until the user next
+// moves it, while the repaint after the menu shows the new value text.
+TEST_F(ControllerCommandsTest, InitLeavesTheHandlesWhereTheyWere) {
+    const IBounds track = Row(kVcfFrequency).TrackBounds();
+    Window().Click(track.left + 2, Row(kVcfFrequency).Bounds().top + 7);
+    ASSERT_EQ(Row(kVcfFrequency).Value(), 0.0);
+    Choose("Init Controller State");
+    Window().Tick();
+    EXPECT_EQ(Row(kVcfFrequency).Value(), 0.0);
+    const IBounds painted = Window().LastPaintedArea();
+    EXPECT_TRUE(painted.left == 0 && painted.top == 0 && painted.right >= 400 &&
+                painted.bottom >= 362) << "the whole editor";
+    EXPECT_EQ(Pixel(track.left, Row(kVcfFrequency).Bounds().top + 4), kBlack);
+}
+
 TEST_F(ControllerCommandsTest, TransmitUsesTheSelectedChannelAndInitGoesBackToChannelOne) {
     Choose("Init Controller State");
     Parameter(kMidiChannel).value = 5;

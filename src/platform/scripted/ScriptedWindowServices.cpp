@@ -81,8 +81,13 @@ bool ScriptedWindowServices::Key(int virtualKey, int x, int y) {
     return taken;
 }
 
+// As a window system would, the tick also paints an area invalidated outside the redraw
+// cycle (after a popup menu, for example).
 void ScriptedWindowServices::Tick(int count) {
-    for (int i = 0; i < count; ++i) Events().TimerTick();
+    for (int i = 0; i < count; ++i) {
+        Events().TimerTick();
+        UpdateNow();
+    }
 }
 
 // A fresh field has its whole text selected, so the first accepted character replaces it.
