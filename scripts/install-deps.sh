@@ -3,6 +3,7 @@
 # MinGW build of cairo is in its cache. Quiet and idempotent: a machine that has everything
 # gets through in a second or two and apt is not touched.
 set -euo pipefail
+source "$(dirname "$0")/lib/install-packages.sh"
 
 packages=(
     build-essential cmake pkg-config make xz-utils
@@ -14,18 +15,6 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-
-if ((${#missing[@]} > 0)); then
-    echo "install-deps: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing_packages install-deps "${packages[@]}"
 
 "$(dirname "$0")/build-cairo-mingw.sh" >/dev/null

@@ -3,19 +3,8 @@
 # scanner and headless Lua session), qtractor and MusE (their VST scanners). Idempotent: a
 # machine that has them gets through without touching apt.
 set -euo pipefail
+source "$(dirname "$0")/lib/install-packages.sh"
 
 packages=(ardour qtractor muse)
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-
-if ((${#missing[@]} > 0)); then
-    echo "install-real-hosts: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing_packages install-real-hosts "${packages[@]}"
