@@ -33,6 +33,15 @@ LONGLONG Now() {
     return counter.QuadPart;
 }
 
+// What a DAW's crash handler does first: it says so (a DAW would save the user's project
+// here), then lets the process end.
+LONG WINAPI HostCrashHandler(EXCEPTION_POINTERS* exception) {
+    std::printf("host crash handler: exception 0x%08lX\n",
+                exception ? exception->ExceptionRecord->ExceptionCode : 0ul);
+    std::fflush(stdout);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 bool IsDark(COLORREF colour) {
     return GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 3 * 128;
 }
@@ -68,7 +77,9 @@ std::string EditorCommands::Usage() const {
            "  editor longest-run <y>  the longest run of dark pixels on a row of the editor\n"
            "  editor midi-log  the MIDI received since the last log, with arrival times\n"
            "  editor repaint-timing <count>  time full repaints of the editor window\n"
-           "  editor mark <text>  print the text (a marker for a driving script)\n";
+           "  editor mark <text>  print the text (a marker for a driving script)\n"
+           "  editor install-crash-handler  a crash handler of the host's own, as DAWs have\n"
+           "  editor crash  fail with an access violation nobody handles\n";
 }
 
 bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
@@ -84,6 +95,8 @@ bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
     }
     if (command == "midi-log") return MidiLog();
     if (command == "pump") return Pump(args);
+    if (command == "install-crash-handler") return InstallCrashHandler();
+    if (command == "crash") return Crash();
     if (command == "open") return effect ? Open(*effect) : Fail("editor open needs an open effect");
     if (command == "close") return NeedsWindow(command) && Close();
     if (command == "size") return NeedsWindow(command) && Size();
@@ -237,6 +250,19 @@ bool EditorCommands::RepaintTiming(const Arguments& args) {
                 count, client.right, client.bottom, meanMs, 100.0 * meanMs / kTimerPeriodMs,
                 kTimerPeriodMs);
     return true;
+}
+
+bool EditorCommands::InstallCrashHandler() {
+    SetUnhandledExceptionFilter(&HostCrashHandler);
+    std::printf("editor install-crash-handler: done\n");
+    return true;
+}
+
+bool EditorCommands::Crash() {
+    std::printf("editor crash: raising an access violation\n");
+    std::fflush(stdout);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    return false;
 }
 
 void EditorCommands::Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,

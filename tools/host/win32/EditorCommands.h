@@ -42,6 +42,8 @@ private:
     bool LongestRun(const Arguments& args);
     bool MidiLog();
     bool RepaintTiming(const Arguments& args);
+    bool InstallCrashHandler();
+    bool Crash();
 
     void Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr);
     static HWND LocateEditor(void* self);

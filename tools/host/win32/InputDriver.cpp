@@ -275,13 +275,10 @@ bool InputDriver::RunStep(const std::string& word) {
     } else if (step.verb == "down" || step.verb == "up") {
         MovePointer(at(0));
         SendMouse(step.verb == "down" ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-    } else if (step.verb == "click" || step.verb == "rclick") {
-        const bool right = step.verb == "rclick";
-        MovePointer(at(0));
-        Sleep(kDragMovePauseMs);
-        SendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-        Sleep(kDragMovePauseMs);
-        SendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    } else if (step.verb == "click") {
+        PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, at(0));
+    } else if (step.verb == "rclick") {
+        PressButton(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, at(0));
     } else if (step.verb == "dblclick") {
         MovePointer(at(0));
         Sleep(kDragMovePauseMs);
@@ -330,6 +327,23 @@ bool InputDriver::RunStep(const std::string& word) {
         if (step.verb == "read-dialog") ReadDialog(dialog);
     }
     return true;
+}
+
+// A click is a single click: one that would follow the last one closely enough, in time and
+// place, to make the system report a double click waits until it no longer does.
+void InputDriver::PressButton(DWORD downFlag, DWORD upFlag, POINT screen) {
+    const bool closeBy = std::abs(screen.x - lastClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                      std::abs(screen.y - lastClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+    const ULONGLONG doubleClickEnd = lastClickTime_ + GetDoubleClickTime() + kStepPauseMs;
+    const ULONGLONG now = GetTickCount64();
+    if (closeBy && now < doubleClickEnd) Sleep(DWORD(doubleClickEnd - now));
+    MovePointer(screen);
+    Sleep(kDragMovePauseMs);
+    SendMouse(downFlag);
+    Sleep(kDragMovePauseMs);
+    SendMouse(upFlag);
+    lastClickTime_ = GetTickCount64();
+    lastClickPoint_ = screen;
 }
 
 bool InputDriver::WaitForWindowOfClass(const char* className, HWND& found) {

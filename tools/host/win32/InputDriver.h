@@ -42,6 +42,7 @@ private:
     void RunSteps(const std::vector<std::string>& steps);
     bool RunStep(const std::string& step);
     POINT ScreenPointOf(int x, int y) const;
+    void PressButton(DWORD downFlag, DWORD upFlag, POINT screen);
     bool WaitForWindowOfClass(const char* className, HWND& found);
     void ReadDialog(HWND dialog);
 
@@ -54,6 +55,8 @@ private:
     std::atomic<bool> busy_{false};
     WindowLocator locator_ = nullptr;
     void* context_ = nullptr;
+    ULONGLONG lastClickTime_ = 0;
+    POINT lastClickPoint_{-1000, -1000};
     std::string error_;
     std::vector<std::string> findings_;
 };

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# The Windows editor window end to end: the project's Windows host opens the module's editor
+# as a child of its own top-level window under Wine on a virtual display, and works it with
+# real input (SendInput from a second thread, through Wine's input path) as a user would:
+# slider drags, wheel, double clicks, typed values, the main menu and its commands with the
+# real popup menu, file dialogs and message box, the corner handle, keys for the host.
+#   tests/e2e/editor-window.sh HOST.exe MODULE.dll [SCREENSHOT_FOLDER]
+# Screenshots of the window at scales 1, 2.5 and 0.7 land in SCREENSHOT_FOLDER (default
+# build/screenshots). Prints PASS or FAIL per check, the measured figures, then
+# "wine editor: N passed, N failed"; exits 1 on any failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+(($# >= 2)) || { echo "usage: $0 HOST.exe MODULE.dll [SCREENSHOT_FOLDER]" >&2; exit 2; }
+host=$(realpath "$1")
+module=$(realpath "$2")
+shots=$(realpath -m "${3:-$here/../../build/screenshots}")
+mkdir -p "$shots"
+
+work=$(mktemp -d)
+source "$here/../../scripts/lib/wine-session.sh"
+host_pid=""
+cleanup() {
+    [[ -n "$host_pid" ]] && kill "$host_pid" 2>/dev/null
+    stop_wine_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_wine_session
+
+# The host runs from a folder of its own: crash dumps land next to its executable.
+cp "$host" "$module" "$work/"
+host_exe=$work/$(basename "$host")
+module_dll=$work/$(basename "$module")
+
+# First use on this machine: no scale settings yet.
+settings_root=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -n 1)
+rm -rf "$settings_root/AppData/Local/Brackenmoor"
+files_folder=$WINEPREFIX/drive_c/morvane-e2e
+rm -rf "$files_folder"
+mkdir -p "$files_folder"
+program_file='C:\morvane-e2e\state.fxp'
+
+passed=0
+failed=0
+pass() { echo "PASS [wine editor] $1"; passed=$((passed + 1)); }
+fail() {
+    echo "FAIL [wine editor] $1"
+    [[ -n "${2:-}" ]] && sed 's/^/    /' <<<"$2"
+    failed=$((failed + 1))
+}
+verdict() {  # verdict NAME OUTPUT CONDITION...: PASS when the condition command succeeds
+    local name=$1 output=$2
+    shift 2
+    if "$@"; then pass "$name"; else fail "$name" "$output"; fi
+}
+
+# ---- The host, driven one command at a time ----
+# Its pipes work in this shell and in command substitutions, not in pipelines: capture first.
+coproc HOST { cd "$work" && exec wine "$host_exe" "$module_dll" --script - 2>"$work/host.err"; }
+host_pid=$HOST_PID
+marks=0
+run() {  # run LINE...: sends the lines, prints what the host answered to them
+    local line
+    for line in "$@"; do echo "$line" >&"${HOST[1]}"; done
+    marks=$((marks + 1))
+    echo "editor mark m$marks" >&"${HOST[1]}"
+    while IFS= read -t 120 -r line <&"${HOST[0]}"; do
+        line=${line%$'\r'}
+        echo "$line" >>"$work/host.log"
+        [[ "$line" == "mark: m$marks" ]] && return 0
+        [[ "$line" == "> editor mark m$marks" ]] && continue
+        echo "$line"
+    done
+    echo "the host stopped answering"
+    return 1
+}
+# The MIDI the module sent since the last log, one message per line ("B0 30 40").
+midi_of() { sed -n 's/^midi [0-9]*: +[0-9.]* ms //p' <<<"$1"; }
+smallest_gap_of() { sed -n 's/.*smallest gap \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
+scale_file() { cat "$settings_root"/AppData/Local/Brackenmoor/*/GuiScale.ini 2>/dev/null; }
+screenshot() {  # screenshot NAME: the host window's client area, as on the screen
+    local area
+    area=$(run "editor screen-area")
+    area=$(sed -n 's/^editor screen-area: //p' <<<"$area")
+    import -window root -crop "$area" +repage "$shots/$1.png" 2>/dev/null
+}
+menu() {  # menu KEY...: opens "Main Menu" and picks an item with the keys
+    local steps=("click:20,10" "wait-menu")
+    local key
+    for key in "$@"; do steps+=("key:$key"); done
+    run "editor input ${steps[*]}" "editor midi-log"
+}
+
+# ---- Opening ----
+out=$(run "open" "editor open" "editor size")
+verdict "the editor opens as a child of the host's window at 400x362" "$out" \
+    grep -q "^editor size: host client 400x362, editor 400x362" <<<"$out"
+screenshot editor-scale-1
+verdict "the settings file is made at first use with the scale 1" "$(scale_file)" \
+    test "$(scale_file)" == $'[gui]\nguiscale=1'
+
+# ---- The "VCF - Frequency" row (design rows 187 to 202, its track line at y = 194) ----
+track=$(run "editor longest-run 194")
+track=$(sed -n 's/^editor longest-run y=194: //p' <<<"$track")
+track_left=${track%-*}
+track_right=${track#*-}
+middle=$(((track_left + track_right) / 2))
+
+out=$(run "editor input drag:$((track_right - 5)),194,$middle,194" "editor midi-log")
+messages=$(midi_of "$out")
+values=$(sed -n 's/^B0 30 //p' <<<"$messages" | while read -r hex; do echo $((16#$hex)); done)
+verdict "a drag of the handle to the middle of the track sends B0 30 xx falling to B0 30 40" "$out" \
+    bash -c '[[ -n "$1" && "$(tail -n 1 <<<"$1")" == "B0 30 40" ]] && ! grep -qv "^B0 30 " <<<"$1" &&
+             sort -n -r -c <<<"$2"' _ "$messages" "$values"
+
+out=$(run "editor input ctrl-wheel:$middle,194,1" "editor midi-log")
+verdict "a wheel step up with Ctrl adds 5: B0 30 45" "$out" test "$(midi_of "$out")" == "B0 30 45"
+
+out=$(run "editor input dblclick:50,194" "editor midi-log")
+verdict "a double click resets the row to its default: B0 30 7F" "$out" \
+    test "$(midi_of "$out")" == "B0 30 7F"
+
+out=$(run "editor input click:$((track_right + 10)),194 wait:200 type:-5 key:Return" "editor pump 100" \
+    "editor midi-log")
+verdict "a click on the value text opens the entry; -5 and Enter give 1: B0 30 01" "$out" \
+    test "$(midi_of "$out")" == "B0 30 01"
+
+# ---- Main menu ----
+init_messages="B0 28 18
+B0 29 40
+B0 2A 20
+B0 2B 21
+B0 2C 40
+B0 2D 01
+B0 2E 01
+B0 2F 7F
+B0 30 7F
+B0 31 40
+B0 32 01
+B0 33 7F
+B0 34 40
+B0 35 01
+B0 36 01
+B0 37 21
+B0 38 7F
+B0 39 00"
+out=$(menu Down Down Return)
+gap=$(smallest_gap_of "$out")
+verdict "Init Controller State sends the 18 defaults in order" "$out" \
+    test "$(midi_of "$out")" == "$init_messages"
+verdict "its messages are at least 1 ms apart (smallest gap $gap ms)" "$out" \
+    awk -v gap="$gap" 'BEGIN { exit !(gap != "" && gap >= 1.0) }'
+echo "figure: Init Controller State under Wine: $(sed -n 's/^editor midi-log: //p' <<<"$out")"
+
+out=$(run "editor input click:$middle,194" "editor midi-log")
+verdict "a click in the middle of the track sets 64: B0 30 40" "$out" test "$(midi_of "$out")" == "B0 30 40"
+out=$(run "editor input click:20,10 wait-menu key:Down key:Down key:Down key:Down key:Return wait-dialog type:$program_file key:Return" \
+    "editor midi-log")
+header=$(od -A n -t x1 -N 56 "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18$(printf ' 00%.0s' {1..28})"
+verdict "Save Controller State through the save dialog writes 152 bytes with the fxp header, sends nothing" \
+    "$out" bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
+    _ "$files_folder/state.fxp" "$header" "$expected_header" "$(midi_of "$out")"
+verdict "the saved file holds 0.5 for VCF - Frequency (3F 00 00 00 at offset 104)" "$out" \
+    test "$(od -A n -t x1 -j 104 -N 4 "$files_folder/state.fxp" 2>/dev/null | tr -d ' \n')" == 3f000000
+
+run "editor input dblclick:50,194" "editor midi-log" >/dev/null
+out=$(run "editor input click:20,10 wait-menu key:Down key:Down key:Down key:Return wait-dialog type:$program_file key:Return" \
+    "editor midi-log")
+verdict "Load Controller State reads the file back and transmits it (B0 30 40 ninth)" "$out" \
+    test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
+
+out=$(menu Down Return; run "editor topmost")
+verdict "Always on top puts the host's top-level window in the topmost band" "$out" \
+    grep -q "^editor topmost: yes" <<<"$out"
+out=$(menu Down Return; run "editor topmost")
+verdict "picking it again takes the window out of the topmost band" "$out" \
+    grep -q "^editor topmost: no" <<<"$out"
+
+about_text="Brackenmoor's Morvane Controller v1.0.0\\n\\nVersion:\\t\\t1.0.0 (Jan 30 2019)\\n\\nCoded by: \\tBrackenmoor\\n\\t\\thttps://brackenmoor.example/morvane\\n\\t\\tmorvane@brackenmoor.example\\n\\nCopyright (C) 2019 Brackenmoor. All rights reserved."
+out=$(run "editor input click:20,10 wait-menu key:A read-dialog key:Return")
+# Wine's message box does not apply MB_TOPMOST (only MB_SYSTEMMODAL makes it topmost), so the
+# band it lands in is reported, not checked; the native tests check the flags the module asks for.
+verdict "&About shows the About text in a box owned by the top-level window" "$out" \
+    bash -c 'grep -qxF "dialog caption: Brackenmoor'"'"'s Morvane Controller v1.0.0" <<<"$1" &&
+             grep -qxF "dialog owner: the editor'"'"'s top-level window" <<<"$1" &&
+             grep -qxF "dialog text: $2" <<<"$1"' _ "$out" "$about_text"
+echo "note: the About box under Wine: $(grep '^dialog topmost' <<<"$out")"
+
+# ---- Keys the editor does not use go to the host ----
+out=$(run "editor input click:200,10 key:K")
+verdict "a key pressed in the editor reaches the host's top-level window" "$out" \
+    bash -c 'grep -qx "host window: key down 0x4B" <<<"$1" && grep -qx "host window: key up 0x4B" <<<"$1"' _ "$out"
+
+# ---- The corner handle ----
+out=$(run "editor input drag:392,354,952,953,12" "editor size")
+verdict "dragging the corner handle to (952, 953) resizes the host's window to 1000x905" "$out" \
+    grep -q "^editor size: host client 1000x905, editor 1000x905" <<<"$out"
+verdict "the new scale 2.5 is in GuiScale.ini" "$(scale_file)" test "$(scale_file)" == $'[gui]\nguiscale=2.5'
+screenshot editor-scale-2.5
+out=$(run "editor repaint-timing 50")
+echo "figure: $(sed -n 's/^editor repaint-timing: //p' <<<"$out")"
+
+out=$(run "editor close" "editor open" "editor size")
+verdict "the editor opened again opens at the stored scale, 1000x905" "$out" \
+    grep -q "^editor size: host client 1000x905, editor 1000x905" <<<"$out"
+
+out=$(run "editor input drag:980,885,260,260,12" "editor size")
+verdict "dragging the handle far in stops at the smallest scale 0.7, 280x253" "$out" \
+    grep -q "^editor size: host client 280x253, editor 280x253" <<<"$out"
+verdict "the scale 0.7 is in GuiScale.ini" "$(scale_file)" test "$(scale_file)" == $'[gui]\nguiscale=0.7'
+screenshot editor-scale-0.7
+
+out=$(run "editor input dblclick:272,245" "editor size")
+verdict "a double click on the handle returns to 400x362 and the scale 1" "$out" \
+    bash -c 'grep -q "^editor size: host client 400x362, editor 400x362" <<<"$1" &&
+             [[ "$2" == $'"'"'[gui]\nguiscale=1'"'"' ]]' _ "$out" "$(scale_file)"
+
+out=$(run "editor close" "close")
+exec {HOST[1]}>&-
+wait "$host_pid"
+status=$?
+host_pid=""
+verdict "the host closed the editor and the effect and ended with 0" "$(tail -n 20 "$work/host.err")" \
+    test "$status" == 0
+
+# ---- Crash dumps: written while an editor is open, and the host's own handler still runs ----
+crash_run() {  # crash_run LINE...: a host process that crashes after the lines
+    rm -f "$work"/*.dmp
+    printf '%s\n' "editor install-crash-handler" "open" "$@" "editor crash" |
+        (cd "$work" && timeout 60 wine "$host_exe" "$module_dll" --script - 2>/dev/null) | tr -d '\r'
+}
+out=$(crash_run "editor open")
+dump=$(ls "$work" | grep -E "^$(basename "$host_exe" .exe)_[0-9]{8}_[0-9]{6}\.dmp$")
+verdict "a crash with the editor open writes a dump next to the host and runs the host's handler" \
+    "$out" bash -c '[[ -n "$1" && "$(head -c 4 "$2/$1")" == MDMP ]] &&
+                    grep -q "^host crash handler: exception 0xC0000005" <<<"$3"' _ "$dump" "$work" "$out"
+out=$(crash_run "editor open" "editor close")
+verdict "after the editor closed, the host's handler is back in front and no dump is written" \
+    "$out" bash -c '! ls "$1"/*.dmp >/dev/null 2>&1 && grep -q "^host crash handler: exception" <<<"$2"' \
+    _ "$work" "$out"
+
+echo "screenshots: $shots/editor-scale-1.png, editor-scale-2.5.png, editor-scale-0.7.png"
+echo "wine editor: $passed passed, $failed failed"
+((failed == 0))
