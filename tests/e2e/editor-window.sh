@@ -126,6 +126,16 @@ out=$(run "editor input click:$((track_right + 10)),194 wait:200 type:-5 key:Ret
 verdict "a click on the value text opens the entry; -5 and Enter give 1: B0 30 01" "$out" \
     test "$(midi_of "$out")" == "B0 30 01"
 
+# A host that destroys its window without effEditClose and opens the editor again: the value
+# entry that was open is dropped, not applied later with an empty text (which would read as 0
+# and send B0 30 01). The row is at 64 first, so a click on the middle of its track sends
+# nothing and the double click on its name sends only the default.
+run "editor input click:$middle,194" "editor midi-log" >/dev/null
+out=$(run "editor input click:$((track_right + 10)),194 wait:200" "editor lose-window" "editor open" \
+    "editor input click:$middle,194 dblclick:50,194" "editor midi-log")
+verdict "an entry left open when the host destroyed its window is dropped, not applied" \
+    "$out" test "$(midi_of "$out")" == "B0 30 7F"
+
 # ---- Main menu ----
 init_messages="B0 28 18
 B0 29 40

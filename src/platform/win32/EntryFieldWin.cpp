@@ -45,8 +45,8 @@ bool EntryFieldWin::Open(HWND parent, HINSTANCE module, const EntryField& field)
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SendMessageW(edit_, EM_LIMITTEXT, WPARAM(field.maxLength), 0);
     SendMessageW(edit_, EM_SETSEL, 0, -1);
-    // The focus moves in before the procedure is replaced: taking it here is not a
-    // "just focused" moment that would make the release of the opening click cancel.
+    // The focus moves in before the procedure is replaced, so taking it here is not reported:
+    // the release of the click that opened the field is still the editor's to handle.
     SetFocus(edit_);
     SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     savedProcedure_ = reinterpret_cast<WNDPROC>(

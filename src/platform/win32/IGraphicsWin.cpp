@@ -102,12 +102,22 @@ void IGraphicsWin::WindowCreated(HWND window) {
 // Also reached when the host destroys its own window, and the editor's with it, without
 // closing the editor first.
 void IGraphicsWin::WindowDestroyed() {
+    DropOpenEntry();
     KillTimer(window_, kRedrawTimer);
     entryField_.Close();
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     if (crashWriterInstalled_) CrashDumpWriter::Uninstall();
     crashWriterInstalled_ = false;
     window_ = nullptr;
+}
+
+// The window goes without the editor having closed it (WM_CLOSE, or the host destroying its
+// own window): an open value entry is cancelled through the editor, as Escape and the next
+// timer tick would, so that the editor does not keep waiting for a field that is gone.
+void IGraphicsWin::DropOpenEntry() {
+    if (!entryField_.IsOpen()) return;
+    events_.EntryCancelRequested();
+    events_.TimerTick();
 }
 
 IBounds IGraphicsWin::WindowPlacement() const {
@@ -274,6 +284,7 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         Paint();
         return 0;
     case WM_CLOSE:
+        DropOpenEntry();
         CloseWindow();
         return 0;
     case WM_DESTROY:

@@ -68,6 +68,7 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void WindowCreated(HWND window);
     void WindowDestroyed();
+    void DropOpenEntry();
     void ReleaseWindowClass();
     void Paint();
     LRESULT KeyDown(WPARAM wParam, LPARAM lParam);

@@ -69,6 +69,7 @@ EditorCommands::~EditorCommands() {
 std::string EditorCommands::Usage() const {
     return "  editor open  open the effect's editor in a top-level window (effEditOpen)\n"
            "  editor close  effEditClose, then close the window\n"
+           "  editor lose-window  destroy the window without effEditClose, as some hosts do\n"
            "  editor pump <ms>  run the window messages for a while\n"
            "  editor input <step>...  real input through SendInput (steps: see InputDriver.h)\n"
            "  editor size  client sizes of the host window and of the editor\n"
@@ -99,6 +100,7 @@ bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
     if (command == "crash") return Crash();
     if (command == "open") return effect ? Open(*effect) : Fail("editor open needs an open effect");
     if (command == "close") return NeedsWindow(command) && Close();
+    if (command == "lose-window") return NeedsWindow(command) && LoseWindow();
     if (command == "size") return NeedsWindow(command) && Size();
     if (command == "screen-area") return NeedsWindow(command) && ScreenArea();
     if (command == "input") return NeedsWindow(command) && Input(args);
@@ -134,6 +136,14 @@ bool EditorCommands::Close() {
     window_.reset();
     PumpFor(100);
     std::printf("editor close: done\n");
+    return true;
+}
+
+bool EditorCommands::LoseWindow() {
+    window_->Abandon();
+    window_.reset();
+    PumpFor(100);
+    std::printf("editor lose-window: done\n");
     return true;
 }
 

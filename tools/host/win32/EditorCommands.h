@@ -34,6 +34,7 @@ private:
     bool NeedsWindow(const std::string& command) const;
     bool Open(vst::AEffect& effect);
     bool Close();
+    bool LoseWindow();
     bool Pump(const Arguments& args);
     bool Size();
     bool ScreenArea();
