@@ -5,8 +5,8 @@
 # slider drags, wheel, double clicks, typed values, the main menu and its commands with the
 # real popup menu, file dialogs and message box, the corner handle, keys for the host.
 #   tests/e2e/editor-window.sh HOST.exe MODULE.dll [SCREENSHOT_FOLDER]
-# Screenshots of the window at scales 1, 2.5 and 0.7 land in SCREENSHOT_FOLDER (default
-# build/screenshots). Prints PASS or FAIL per check, the measured figures, then
+# Screenshots of the window at scales 1, 2.5 and 0.7, and with the main menu open, land in
+# SCREENSHOT_FOLDER (default build/screenshots). Prints PASS or FAIL per check, the measured figures, then
 # "wine editor: N passed, N failed"; exits 1 on any failure.
 set -uo pipefail
 
@@ -79,11 +79,13 @@ run() {  # run LINE...: sends the lines, prints what the host answered to them
 midi_of() { sed -n 's/^midi [0-9]*: +[0-9.]* ms //p' <<<"$1"; }
 smallest_gap_of() { sed -n 's/.*smallest gap \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 scale_file() { cat "$settings_root"/AppData/Local/Brackenmoor/*/GuiScale.ini 2>/dev/null; }
-screenshot() {  # screenshot NAME: the host window's client area, as on the screen
+screen_area() {  # the host window's client area on the screen, as WxH+X+Y
     local area
     area=$(run "editor screen-area")
-    area=$(sed -n 's/^editor screen-area: //p' <<<"$area")
-    import -window root -crop "$area" +repage "$shots/$1.png" 2>/dev/null
+    sed -n 's/^editor screen-area: //p' <<<"$area"
+}
+screenshot() {  # screenshot NAME [AREA]: the host window's client area, as on the screen
+    import -window root -crop "${2:-$(screen_area)}" +repage "$shots/$1.png" 2>/dev/null
 }
 menu() {  # menu KEY...: opens "Main Menu" and picks an item with the keys
     local steps=("click:20,10" "wait-menu")
@@ -188,6 +190,12 @@ out=$(menu Down Return; run "editor topmost")
 verdict "picking it again takes the window out of the topmost band" "$out" \
     grep -q "^editor topmost: no" <<<"$out"
 
+# The main menu as it opens; the picture is taken while the popup waits for a key.
+area=$(screen_area)
+(sleep 1.5 && screenshot editor-main-menu "$area") &
+run "editor input click:20,10 wait-menu wait:2500 key:Escape" >/dev/null
+wait $!
+
 about_text="Brackenmoor's Morvane Controller v1.0.0\\n\\nVersion:\\t\\t1.0.0 (Jan 30 2019)\\n\\nCoded by: \\tBrackenmoor\\n\\t\\thttps://brackenmoor.example/morvane\\n\\t\\tmorvane@brackenmoor.example\\n\\nCopyright (C) 2019 Brackenmoor. All rights reserved."
 out=$(run "editor input click:20,10 wait-menu key:A read-dialog key:Return")
 # Wine's message box does not apply MB_TOPMOST (only MB_SYSTEMMODAL makes it topmost), so the
@@ -251,6 +259,6 @@ verdict "after the editor closed, the host's handler is back in front and no dum
     "$out" bash -c '! ls "$1"/*.dmp >/dev/null 2>&1 && grep -q "^host crash handler: exception" <<<"$2"' \
     _ "$work" "$out"
 
-echo "screenshots: $shots/editor-scale-1.png, editor-scale-2.5.png, editor-scale-0.7.png"
+echo "screenshots: $shots/editor-scale-1.png, editor-scale-2.5.png, editor-scale-0.7.png, editor-main-menu.png"
 echo "wine editor: $passed passed, $failed failed"
 ((failed == 0))
