@@ -36,10 +36,12 @@ module_dll=$work/$(basename "$module")
 # First use on this machine: no scale settings yet.
 settings_root=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -n 1)
 rm -rf "$settings_root/AppData/Local/Brackenmoor"
-files_folder=$WINEPREFIX/drive_c/morvane-e2e
-rm -rf "$files_folder"
+# The program file goes into a folder whose name no ANSI code page holds: paths travel as UTF-8
+# through the editor and as UTF-16 through the dialogs and the file functions.
+rm -rf "$WINEPREFIX/drive_c/morvane-e2e"
+files_folder=$WINEPREFIX/drive_c/morvane-e2e/Звук-音
 mkdir -p "$files_folder"
-program_file='C:\morvane-e2e\state.fxp'
+program_file='C:\morvane-e2e\Звук-音\state.fxp'
 
 passed=0
 failed=0
@@ -171,7 +173,7 @@ out=$(run "editor input click:20,10 wait-menu key:Down key:Down key:Down key:Dow
     "editor midi-log")
 header=$(od -A n -t x1 -N 56 "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18$(printf ' 00%.0s' {1..28})"
-verdict "Save Controller State through the save dialog writes 152 bytes with the fxp header, sends nothing" \
+verdict "Save Controller State through the save dialog (a folder named Звук-音) writes 152 bytes with the fxp header, sends nothing" \
     "$out" bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
     _ "$files_folder/state.fxp" "$header" "$expected_header" "$(midi_of "$out")"
 verdict "the saved file holds 0.5 for VCF - Frequency (3F 00 00 00 at offset 104)" "$out" \

@@ -14,7 +14,7 @@ constexpr DWORD kDragMovePauseMs = 15;
 constexpr int kDefaultDragMoves = 8;
 constexpr DWORD kMenuWaitMs = 5000;
 constexpr DWORD kDialogWaitMs = 15000;
-constexpr DWORD kDialogSettleMs = 600;
+constexpr DWORD kDialogSettleMs = 1000;
 constexpr DWORD kPollMs = 20;
 
 struct Step {
