@@ -77,18 +77,29 @@ void Pump() {
     }
 }
 
-void TimeRepaint(HWND editor, double scale) {
+void PrintAgainstTimer(const char* what, double scale, const RECT& client, const Spread& spread) {
+    std::printf("%s at scale %g (%ldx%ld): mean %.3f ms (least %.3f, most %.3f) = %.1f%% of the "
+                "%.0f ms timer period\n",
+                what, scale, client.right, client.bottom, spread.mean, spread.least, spread.most,
+                100.0 * spread.mean / kTimerPeriodMs, kTimerPeriodMs);
+}
+
+// The whole repaint, and the part of it that paints the controls into the back buffer (the
+// rest is the BitBlt to the window).
+void TimeRepaint(HWND editor, IGraphics& graphics, double scale) {
     RECT client{};
     GetClientRect(editor, &client);
-    const Spread spread = Time(kRepaintRuns, [editor] {
+    PrintAgainstTimer("full repaint", scale, client, Time(kRepaintRuns, [editor] {
         InvalidateRect(editor, nullptr, FALSE);
         UpdateWindow(editor);
         GdiFlush();
-    });
-    std::printf("full repaint at scale %g (%ldx%ld): mean %.3f ms (least %.3f, most %.3f) = %.1f%% "
-                "of the %.0f ms timer period\n",
-                scale, client.right, client.bottom, spread.mean, spread.least, spread.most,
-                100.0 * spread.mean / kTimerPeriodMs, kTimerPeriodMs);
+    }));
+    const IBounds all{0, 0, client.right, client.bottom};
+    PrintAgainstTimer("  of it the controls into the back buffer", scale, client,
+                      Time(kRepaintRuns, [&graphics, all] {
+                          graphics.PaintArea(all);
+                          GdiFlush();
+                      }));
 }
 
 // The corner handle is worked through the editor's own event entry, as the window does with
@@ -132,9 +143,9 @@ int main() {
     HWND editor = FindWindowExA(frame, nullptr, "IEffectWndClass", nullptr);
     IGraphics& graphics = controller.Graphics();
     DragCornerTo(graphics, 381, 381);  // (381 + 381) / 762: scale 1
-    TimeRepaint(editor, 1.0);
+    TimeRepaint(editor, graphics, 1.0);
     DragCornerTo(graphics, 952, 953);  // (952 + 953) / 762: scale 2.5
-    TimeRepaint(editor, 2.5);
+    TimeRepaint(editor, graphics, 2.5);
     DragCornerTo(graphics, 381, 381);
 
     effect->dispatcher(effect, vst::effEditClose, 0, 0, nullptr, 0.0f);
