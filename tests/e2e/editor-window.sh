@@ -226,6 +226,12 @@ out=$(run "editor close" "editor open" "editor size")
 verdict "the editor opened again opens at the stored scale, 1000x905" "$out" \
     grep -q "^editor size: host client 1000x905, editor 1000x905" <<<"$out"
 
+# The host made a new top-level window for the new editor: "Always on top" must move that one.
+out=$(menu Down Return; run "editor topmost")
+verdict "after reopening in a new host window, Always on top moves the new window" "$out" \
+    grep -q "^editor topmost: yes" <<<"$out"
+menu Down Return >/dev/null
+
 out=$(run "editor input drag:980,885,260,260,12" "editor size")
 verdict "dragging the handle far in stops at the smallest scale 0.7, 280x253" "$out" \
     grep -q "^editor size: host client 280x253, editor 280x253" <<<"$out"
