@@ -6,8 +6,8 @@
 # real popup menu, file dialogs and message box, the corner handle, keys for the host.
 #   tests/e2e/editor-window.sh HOST.exe MODULE.dll [SCREENSHOT_FOLDER]
 # Screenshots of the window at scales 1, 2.5 and 0.7, and with the main menu open, land in
-# SCREENSHOT_FOLDER (default build/screenshots). Prints PASS or FAIL per check, the measured figures, then
-# "wine editor: N passed, N failed"; exits 1 on any failure.
+# SCREENSHOT_FOLDER (default build/screenshots). Prints PASS or FAIL per check and the
+# measured figures, then "wine editor: N passed, N failed"; exits 1 on any failure.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,17 +61,15 @@ verdict() {  # verdict NAME OUTPUT CONDITION...: PASS when the condition command
 # Its pipes work in this shell and in command substitutions, not in pipelines: capture first.
 coproc HOST { cd "$work" && exec wine "$host_exe" "$module_dll" --script - 2>"$work/host.err"; }
 host_pid=$HOST_PID
-marks=0
 run() {  # run LINE...: sends the lines, prints what the host answered to them
-    local line
+    local line mark="m$BASHPID-$RANDOM"
     for line in "$@"; do echo "$line" >&"${HOST[1]}"; done
-    marks=$((marks + 1))
-    echo "editor mark m$marks" >&"${HOST[1]}"
+    echo "editor mark $mark" >&"${HOST[1]}"
     while IFS= read -t 120 -r line <&"${HOST[0]}"; do
         line=${line%$'\r'}
         echo "$line" >>"$work/host.log"
-        [[ "$line" == "mark: m$marks" ]] && return 0
-        [[ "$line" == "> editor mark m$marks" ]] && continue
+        [[ "$line" == "mark: $mark" ]] && return 0
+        [[ "$line" == "> editor mark $mark" ]] && continue
         echo "$line"
     done
     echo "the host stopped answering"
@@ -89,12 +87,12 @@ screen_area() {  # the host window's client area on the screen, as WxH+X+Y
 screenshot() {  # screenshot NAME [AREA]: the host window's client area, as on the screen
     import -window root -crop "${2:-$(screen_area)}" +repage "$shots/$1.png" 2>/dev/null
 }
-menu() {  # menu KEY...: opens "Main Menu" and picks an item with the keys
-    local steps=("click:20,10" "wait-menu")
-    local key
-    for key in "$@"; do steps+=("key:$key"); done
-    run "editor input ${steps[*]}" "editor midi-log"
+menu() {  # menu STEP...: opens "Main Menu", takes the input steps, then logs the MIDI
+    run "editor input click:20,10 wait-menu $*" "editor midi-log"
 }
+save_item="key:Down key:Down key:Down key:Down key:Return"
+load_item="key:Down key:Down key:Down key:Return"
+into_file_dialog="wait-dialog type:$program_file key:Return"
 
 # ---- Opening ----
 out=$(run "open" "editor open" "editor size")
@@ -106,7 +104,11 @@ verdict "the settings file is made at first use with the scale 1" "$(scale_file)
 
 # ---- The "VCF - Frequency" row (design rows 187 to 202, its track line at y = 194) ----
 track=$(run "editor longest-run 194")
-track=$(sed -n 's/^editor longest-run y=194: //p' <<<"$track")
+track=$(sed -n 's/^editor longest-run y=194: \([0-9]*-[0-9]*\)$/\1/p' <<<"$track")
+if [[ -z "$track" ]]; then
+    fail "the track of VCF - Frequency is drawn on row 194" "$(tail -n 5 "$work/host.log")"
+    track=220-328
+fi
 track_left=${track%-*}
 track_right=${track#*-}
 middle=$(((track_left + track_right) / 2))
@@ -159,7 +161,7 @@ B0 36 01
 B0 37 21
 B0 38 7F
 B0 39 00"
-out=$(menu Down Down Return)
+out=$(menu key:Down key:Down key:Return)
 gap=$(smallest_gap_of "$out")
 verdict "Init Controller State sends the 18 defaults in order" "$out" \
     test "$(midi_of "$out")" == "$init_messages"
@@ -168,27 +170,28 @@ verdict "its messages are at least 1 ms apart (smallest gap $gap ms)" "$out" \
 echo "figure: Init Controller State under Wine: $(sed -n 's/^editor midi-log: //p' <<<"$out")"
 
 out=$(run "editor input click:$middle,194" "editor midi-log")
-verdict "a click in the middle of the track sets 64: B0 30 40" "$out" test "$(midi_of "$out")" == "B0 30 40"
-out=$(run "editor input click:20,10 wait-menu key:Down key:Down key:Down key:Down key:Return wait-dialog type:$program_file key:Return" \
-    "editor midi-log")
-header=$(od -A n -t x1 -N 56 "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
-expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18$(printf ' 00%.0s' {1..28})"
-verdict "Save Controller State through the save dialog (a folder named Звук-音) writes 152 bytes with the fxp header, sends nothing" \
-    "$out" bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
-    _ "$files_folder/state.fxp" "$header" "$expected_header" "$(midi_of "$out")"
+verdict "a click in the middle of the track sets 64: B0 30 40" "$out" \
+    test "$(midi_of "$out")" == "B0 30 40"
+out=$(menu $save_item $into_file_dialog)
+bytes_of() { od -A n -t x1 -j "$1" -N "$2" "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | xargs; }
+# "CcnK", 144 bytes follow, "FxCk", version 1, 'Ipef', version 10000, 24 parameters, no name.
+expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18"
+expected_header+=$(printf ' 00%.0s' {1..28})
+verdict "Save Controller State via the dialog (folder Звук-音): 152 bytes, fxp header, no MIDI" "$out" \
+    bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
+    _ "$files_folder/state.fxp" "$(bytes_of 0 56)" "$expected_header" "$(midi_of "$out")"
 verdict "the saved file holds 0.5 for VCF - Frequency (3F 00 00 00 at offset 104)" "$out" \
-    test "$(od -A n -t x1 -j 104 -N 4 "$files_folder/state.fxp" 2>/dev/null | tr -d ' \n')" == 3f000000
+    test "$(bytes_of 104 4)" == "3f 00 00 00"
 
 run "editor input dblclick:50,194" "editor midi-log" >/dev/null
-out=$(run "editor input click:20,10 wait-menu key:Down key:Down key:Down key:Return wait-dialog type:$program_file key:Return" \
-    "editor midi-log")
+out=$(menu $load_item $into_file_dialog)
 verdict "Load Controller State reads the file back and transmits it (B0 30 40 ninth)" "$out" \
     test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
 
-out=$(menu Down Return; run "editor topmost")
+out=$(menu key:Down key:Return; run "editor topmost")
 verdict "Always on top puts the host's top-level window in the topmost band" "$out" \
     grep -q "^editor topmost: yes" <<<"$out"
-out=$(menu Down Return; run "editor topmost")
+out=$(menu key:Down key:Return; run "editor topmost")
 verdict "picking it again takes the window out of the topmost band" "$out" \
     grep -q "^editor topmost: no" <<<"$out"
 
@@ -198,8 +201,11 @@ area=$(screen_area)
 run "editor input click:20,10 wait-menu wait:2500 key:Escape" >/dev/null
 wait $!
 
-about_text="Brackenmoor's Morvane Controller v1.0.0\\n\\nVersion:\\t\\t1.0.0 (Jan 30 2019)\\n\\nCoded by: \\tBrackenmoor\\n\\t\\thttps://brackenmoor.example/morvane\\n\\t\\tmorvane@brackenmoor.example\\n\\nCopyright (C) 2019 Brackenmoor. All rights reserved."
-out=$(run "editor input click:20,10 wait-menu key:A read-dialog key:Return")
+# The host writes line feeds and tabs of dialog texts as \n and \t.
+about_text="Brackenmoor's Morvane Controller v1.0.0\\n\\nVersion:\\t\\t1.0.0 (Jan 30 2019)\\n\\n"
+about_text+="Coded by: \\tBrackenmoor\\n\\t\\thttps://brackenmoor.example/morvane\\n"
+about_text+="\\t\\tmorvane@brackenmoor.example\\n\\nCopyright (C) 2019 Brackenmoor. All rights reserved."
+out=$(menu key:A read-dialog key:Return)
 # Wine's message box does not apply MB_TOPMOST (only MB_SYSTEMMODAL makes it topmost), so the
 # band it lands in is reported, not checked; the native tests check the flags the module asks for.
 verdict "&About shows the About text in a box owned by the top-level window" "$out" \
@@ -211,7 +217,8 @@ echo "note: the About box under Wine: $(grep '^dialog topmost' <<<"$out")"
 # ---- Keys the editor does not use go to the host ----
 out=$(run "editor input click:200,10 key:K")
 verdict "a key pressed in the editor reaches the host's top-level window" "$out" \
-    bash -c 'grep -qx "host window: key down 0x4B" <<<"$1" && grep -qx "host window: key up 0x4B" <<<"$1"' _ "$out"
+    bash -c 'grep -qx "host window: key down 0x4B" <<<"$1" &&
+             grep -qx "host window: key up 0x4B" <<<"$1"' _ "$out"
 
 # ---- The corner handle ----
 out=$(run "editor input drag:392,354,952,953,12" "editor size")
@@ -227,10 +234,10 @@ verdict "the editor opened again opens at the stored scale, 1000x905" "$out" \
     grep -q "^editor size: host client 1000x905, editor 1000x905" <<<"$out"
 
 # The host made a new top-level window for the new editor: "Always on top" must move that one.
-out=$(menu Down Return; run "editor topmost")
+out=$(menu key:Down key:Return; run "editor topmost")
 verdict "after reopening in a new host window, Always on top moves the new window" "$out" \
     grep -q "^editor topmost: yes" <<<"$out"
-menu Down Return >/dev/null
+menu key:Down key:Return >/dev/null
 
 out=$(run "editor input drag:980,885,260,260,12" "editor size")
 verdict "dragging the handle far in stops at the smallest scale 0.7, 280x253" "$out" \
