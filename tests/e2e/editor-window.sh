@@ -250,6 +250,16 @@ verdict "a double click on the handle returns to 400x362 and the scale 1" "$out"
     bash -c 'grep -q "^editor size: host client 400x362, editor 400x362" <<<"$1" &&
              [[ "$2" == $'"'"'[gui]\nguiscale=1'"'"' ]]' _ "$out" "$(scale_file)"
 
+# A host that puts the editor into a container child window and leaves resizing to the plugin:
+# the editor grows its parent and the parent's parent by the same amount it grows.
+out=$(run "editor close" "editor open nested ignore-size" "editor input drag:392,354,952,953,12" \
+    "editor size")
+verdict "in a container, with size requests ignored, the drag grows editor, container and window" \
+    "$out" grep -q "^editor size: host client 1000x905, editor 1000x905, container 1000x905" <<<"$out"
+out=$(run "editor input dblclick:980,885" "editor size")
+verdict "and the double click on the handle shrinks all three back to 400x362" "$out" \
+    grep -q "^editor size: host client 400x362, editor 400x362, container 400x362" <<<"$out"
+
 out=$(run "editor close" "close")
 exec {HOST[1]}>&-
 wait "$host_pid"

@@ -67,7 +67,9 @@ EditorCommands::~EditorCommands() {
 }
 
 std::string EditorCommands::Usage() const {
-    return "  editor open  open the effect's editor in a top-level window (effEditOpen)\n"
+    return "  editor open [nested] [ignore-size]  open the effect's editor in a top-level window\n"
+           "      (effEditOpen); nested: inside a container child window; ignore-size: leave\n"
+           "      audioMasterSizeWindow unanswered by any resizing of the host's own\n"
            "  editor close  effEditClose, then close the window\n"
            "  editor lose-window  destroy the window without effEditClose, as some hosts do\n"
            "  editor pump <ms>  run the window messages for a while\n"
@@ -98,7 +100,7 @@ bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
     if (command == "pump") return Pump(args);
     if (command == "install-crash-handler") return InstallCrashHandler();
     if (command == "crash") return Crash();
-    if (command == "open") return effect ? Open(*effect) : Fail("editor open needs an open effect");
+    if (command == "open") return effect ? Open(*effect, args) : Fail("editor open needs an open effect");
     if (command == "close") return NeedsWindow(command) && Close();
     if (command == "lose-window") return NeedsWindow(command) && LoseWindow();
     if (command == "size") return NeedsWindow(command) && Size();
@@ -114,9 +116,15 @@ bool EditorCommands::NeedsWindow(const std::string& command) const {
     return window_ || Fail("editor " + command + " needs an open editor");
 }
 
-bool EditorCommands::Open(vst::AEffect& effect) {
+bool EditorCommands::Open(vst::AEffect& effect, const Arguments& args) {
     if (window_) return Fail("the editor is already open");
-    window_ = std::make_unique<EditorHostWindow>(effect);
+    EditorHostWindow::Layout layout;
+    for (const std::string& word : args) {
+        if (word == "nested") layout.nested = true;
+        else if (word == "ignore-size") layout.ignoresSizeRequests = true;
+        else return Fail("usage: editor open [nested] [ignore-size]");
+    }
+    window_ = std::make_unique<EditorHostWindow>(effect, layout);
     windowEffect_ = &effect;
     vst::VstIntPtr answer = 0;
     const bool opened = window_->Open(answer);
@@ -160,8 +168,11 @@ bool EditorCommands::Size() {
     const SIZE client = window_->ClientSize();
     RECT editor{};
     if (HWND window = window_->Editor()) GetClientRect(window, &editor);
-    std::printf("editor size: host client %ldx%ld, editor %ldx%ld\n", client.cx, client.cy,
+    std::printf("editor size: host client %ldx%ld, editor %ldx%ld", client.cx, client.cy,
                 editor.right, editor.bottom);
+    const SIZE container = window_->ContainerSize();
+    if (container.cx > 0) std::printf(", container %ldx%ld", container.cx, container.cy);
+    std::printf("\n");
     return true;
 }
 

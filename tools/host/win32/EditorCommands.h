@@ -32,7 +32,7 @@ private:
     };
 
     bool NeedsWindow(const std::string& command) const;
-    bool Open(vst::AEffect& effect);
+    bool Open(vst::AEffect& effect, const Arguments& args);
     bool Close();
     bool LoseWindow();
     bool Pump(const Arguments& args);

@@ -28,7 +28,8 @@ bool RegisterFrameClass(WNDPROC procedure) {
 
 }  // namespace
 
-EditorHostWindow::EditorHostWindow(vst::AEffect& effect) : effect_(effect) {}
+EditorHostWindow::EditorHostWindow(vst::AEffect& effect, Layout layout)
+    : effect_(effect), layout_(layout) {}
 
 EditorHostWindow::~EditorHostWindow() { Close(); }
 
@@ -46,9 +47,13 @@ bool EditorHostWindow::Open(vst::VstIntPtr& answer) {
                              GetModuleHandleA(nullptr), nullptr);
     if (!frame_) return false;
     SetWindowLongPtrA(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (layout_.nested) {
+        container_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                     frame_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
     ShowWindow(frame_, SW_SHOW);
     SetForegroundWindow(frame_);
-    answer = Dispatch(effect_, vst::effEditOpen, 0, 0, frame_);
+    answer = Dispatch(effect_, vst::effEditOpen, 0, 0, container_ ? container_ : frame_);
     editorOpen_ = answer != 0;
     if (!editorOpen_) {
         Close();
@@ -66,6 +71,7 @@ void EditorHostWindow::Close() {
         DestroyWindow(frame_);
     }
     frame_ = nullptr;
+    container_ = nullptr;
 }
 
 void EditorHostWindow::Abandon() {
@@ -74,7 +80,8 @@ void EditorHostWindow::Abandon() {
 }
 
 HWND EditorHostWindow::Editor() const {
-    return frame_ ? FindWindowExA(frame_, nullptr, "IEffectWndClass", nullptr) : nullptr;
+    HWND parent = container_ ? container_ : frame_;
+    return parent ? FindWindowExA(parent, nullptr, "IEffectWndClass", nullptr) : nullptr;
 }
 
 SIZE EditorHostWindow::ClientSize() const {
@@ -83,8 +90,16 @@ SIZE EditorHostWindow::ClientSize() const {
     return {client.right - client.left, client.bottom - client.top};
 }
 
+SIZE EditorHostWindow::ContainerSize() const {
+    RECT client{};
+    if (container_) GetClientRect(container_, &client);
+    return {client.right, client.bottom};
+}
+
 void EditorHostWindow::RequestClientSize(int width, int height) {
-    if (frame_) PostMessageA(frame_, kResizeRequest, WPARAM(width), LPARAM(height));
+    if (frame_ && !layout_.ignoresSizeRequests) {
+        PostMessageA(frame_, kResizeRequest, WPARAM(width), LPARAM(height));
+    }
 }
 
 void EditorHostWindow::ResizeClient(int width, int height) {
@@ -93,6 +108,10 @@ void EditorHostWindow::ResizeClient(int width, int height) {
                        DWORD(GetWindowLongPtrA(frame_, GWL_EXSTYLE)));
     SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (container_) {
+        SetWindowPos(container_, nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 LRESULT CALLBACK EditorHostWindow::Procedure(HWND window, UINT message, WPARAM wParam,
