@@ -58,12 +58,11 @@ void ControllerCommands::About() {
                           platform::kMessageBoxOk | platform::kMessageBoxTopmost);
 }
 
-std::string ControllerCommands::AboutCaption() {
-    return "Brackenmoor's Morvane Controller v1.0.0";
-}
+std::string ControllerCommands::AboutCaption() { return MorvaneController::kPluginName; }
 
 std::string ControllerCommands::AboutText() {
-    return "Brackenmoor's Morvane Controller v1.0.0\n"
+    return AboutCaption() +
+           "\n"
            "\n"
            "Version:\t\t1.0.0 (Jan 30 2019)\n"
            "\n"

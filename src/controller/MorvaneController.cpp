@@ -19,14 +19,12 @@ constexpr int kEditorHeight = 362;
 constexpr int kEditorFrameRate = 120;
 constexpr double kMinimumScale = 0.7;
 constexpr double kMaximumScale = 2.5;
-constexpr const char* kMakerName = "Brackenmoor";
-constexpr const char* kPluginName = "Brackenmoor's Morvane Controller v1.0.0";
 
 EffectConfig ControllerConfig() {
     EffectConfig config;
-    config.effectName = kPluginName;
+    config.effectName = MorvaneController::kPluginName;
     config.productText = "";
-    config.vendorText = kMakerName;
+    config.vendorText = MorvaneController::kMakerName;
     config.uniqueId = 0x49706566;  // 'Ipef'
     config.version = 0x00010000;
     config.channelIO = "1-1 2-2";

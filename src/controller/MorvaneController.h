@@ -12,6 +12,9 @@ class IGraphics;
 // and turns every change of a setting into a control-change message on the selected channel.
 class MorvaneController : public IEffectVST {
 public:
+    static constexpr const char* kMakerName = "Brackenmoor";
+    static constexpr const char* kPluginName = "Brackenmoor's Morvane Controller v1.0.0";
+
     explicit MorvaneController(HostCallbackPointer host);
     ~MorvaneController() override;
 

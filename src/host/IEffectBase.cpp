@@ -206,7 +206,8 @@ bool IEffectBase::SaveProgramFile(const std::string& path) {
     std::vector<std::uint8_t> file;
     {
         LockGuard guard(lock_);
-        file = program_file::Encode(parameters_, uniqueId_, DecimalVersion(), ProgramName(currentProgram_));
+        file = program_file::Encode(parameters_, uniqueId_, DecimalVersion(),
+                                    ProgramName(currentProgram_));
     }
     return platform::WriteFileReplacing(path, file.data(), file.size());
 }
