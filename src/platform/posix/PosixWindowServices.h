@@ -24,6 +24,7 @@ public:
     IBounds WindowPlacement() const override { return {}; }
     void ResizeWindowBy(int, int) override {}
     bool SetTopLevelTopmost(bool) override { return false; }
+    bool IsTopLevelTopmost() override { return false; }
 
     void Invalidate(const IBounds&) override {}
     void Validate(const IBounds&) override {}
