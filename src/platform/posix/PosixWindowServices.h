@@ -53,6 +53,8 @@ public:
 
 protected:
     WindowEvents& Events() { return events_; }
+    // Has the editor paint the area, with text kept inside it as the editor keeps its lines.
+    void PaintClipped(const IBounds& area);
     cairo_surface_t* Surface() const { return surface_; }
 
 private:
