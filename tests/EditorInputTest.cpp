@@ -154,8 +154,8 @@ TEST_F(EditorInputTest, WheelWorksOverTheValueTextButNotOverTheName) {
     EXPECT_EQ(Host().midiOut, (Messages{Bytes(0xB0, 49, 65)}));
 }
 
-// The drawn handle and value text at every scale: a press on any pixel of the handle keeps
-// the value, and the wheel works over the middle of the value column.
+// The row as drawn at every scale: a press on either edge of the drawn handle keeps the
+// value, and the wheel works over the middle of the value column.
 class ScaledRowTest : public EditorTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
