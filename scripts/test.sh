@@ -41,6 +41,8 @@ run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
 run_stage check "editor window, Windows module under Wine" \
     tests/e2e/editor-window.sh dist/morvane-host.exe dist/MorvaneController.dll build/screenshots
+run_stage check "editor window, Linux module on X11" \
+    tests/e2e/editor-x11.sh dist/morvane-host dist/MorvaneController.so build/screenshots-x11
 run_stage check "real hosts: Ardour, qtractor and MusE on the Linux module" \
     tests/real-hosts/run.sh dist/MorvaneController.so
 run_stage check "concurrency with ThreadSanitizer" \

@@ -159,6 +159,11 @@ bool IGraphicsWin::SetTopLevelTopmost(bool topmost) {
                         box.right - box.left, box.bottom - box.top, SWP_SHOWWINDOW) != 0;
 }
 
+bool IGraphicsWin::IsTopLevelTopmost() {
+    HWND topLevel = TopLevelWindow();
+    return topLevel && (GetWindowLongPtrA(topLevel, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
 // ---- Redraw ----
 
 void IGraphicsWin::Invalidate(const IBounds& area) {
