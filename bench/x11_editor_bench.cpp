@@ -140,7 +140,7 @@ void PressToControlChange(benchmark::State& state) {
     bool high = false;
     for (auto _ : state) {
         high = !high;
-        XTestFakeMotionEvent(display, DefaultScreen(display), left + (high ? 350 : 280), top + 194, CurrentTime);
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + (high ? 300 : 240), top + 194, CurrentTime);
         XSync(display, False);
         std::unique_lock<std::mutex> lock(midiMutex);
         const int before = midiCount;

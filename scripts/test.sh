@@ -45,6 +45,8 @@ run_stage check "editor window, Linux module on X11" \
     tests/e2e/editor-x11.sh dist/morvane-host dist/MorvaneController.so build/screenshots-x11
 run_stage check "real hosts: Ardour, qtractor and MusE on the Linux module" \
     tests/real-hosts/run.sh dist/MorvaneController.so
+run_stage check "real hosts: the Linux editor in Ardour's GUI" \
+    tests/real-hosts/ardour-editor.sh dist/MorvaneController.so
 run_stage check "concurrency with ThreadSanitizer" \
     bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
 run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60

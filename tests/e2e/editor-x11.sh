@@ -233,8 +233,7 @@ verdict "Escape closes the menu and the editor takes clicks again: B0 30 7F" "$o
 
 area=$(run "window screen-area")
 area=$(sed -n 's/^window screen-area: //p' <<<"$area")
-menu_area=${area/400x362/500x380}
-(sleep 1.2 && screenshot editor-x11-main-menu "$menu_area") &
+(sleep 1.2 && screenshot editor-x11-main-menu "$area") &
 run "window input click:20,10 wait-menu wait:2000 key:Escape" >/dev/null
 wait $!
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform::x11 {
@@ -84,10 +85,11 @@ void EditorThread::Run() {
     const auto period = std::chrono::milliseconds(periodMs_);
     auto nextTick = Clock::now() + period;
     while (!stopping_) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up, so that the thread does not wake just before the tick and spin.
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
             nextTick - Clock::now());
         pollfd watched[2] = {{connection_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        poll(watched, 2, int(std::max<long long>(wait.count(), 0)) + 0);
+        poll(watched, 2, int(std::max<long long>((wait.count() + 999) / 1000, 0)));
         DrainWakePipe();
         if (stopping_) break;
         OptionalLock hold(lock_);
