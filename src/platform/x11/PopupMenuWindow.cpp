@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace platform::x11 {

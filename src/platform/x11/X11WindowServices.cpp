@@ -3,7 +3,6 @@
 #include "platform/x11/FileChooser.h"
 #include "platform/x11/KeyTranslation.h"
 #include "platform/x11/MessageWindow.h"
-#include "platform/x11/OffscreenCanvas.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/TopLevelWindow.h"
 #include "platform/x11/XErrorTrap.h"
@@ -72,6 +71,7 @@ bool X11WindowServices::OpenWindow(void* parent, const IBounds& placement, int t
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
     XErrorTrap::Watch(display_);
+    presenter_.Attach(display_);
     if (!MakeWindow(Window(reinterpret_cast<std::uintptr_t>(parent)), placement)) {
         DestroyWindow();
         return false;
@@ -126,6 +126,7 @@ void X11WindowServices::CloseWindow() {
 }
 
 void X11WindowServices::DestroyWindow() {
+    presenter_.Release();
     if (window_ != None) XDestroyWindow(display_, window_);
     if (arrow_ != None) XFreeCursor(display_, arrow_);
     if (diagonal_ != None) XFreeCursor(display_, diagonal_);
@@ -162,12 +163,15 @@ void X11WindowServices::LeaveModal() {
     if (--modalDepth_ == 0 && windowGone_ && display_) WindowGone();
 }
 
+// The editor's window takes the back buffer's size (made for the new size just before), not
+// its last known size plus the change: reports of earlier resizes may still be on their way.
 void X11WindowServices::ResizeWindowBy(int dw, int dh) {
     if (!display_) return;
-    placement_.right += dw;
-    placement_.bottom += dh;
-    XResizeWindow(display_, window_, unsigned(std::max(placement_.Width(), 1)),
-                  unsigned(std::max(placement_.Height(), 1)));
+    const int width = std::max(buffer_.width, 1);
+    const int height = std::max(buffer_.height, 1);
+    placement_.right = placement_.left + width;
+    placement_.bottom = placement_.top + height;
+    XResizeWindow(display_, window_, unsigned(width), unsigned(height));
     XWindowAttributes parent{};
     if (XGetWindowAttributes(display_, parent_, &parent)) {
         XResizeWindow(display_, parent_, unsigned(std::max(parent.width + dw, 1)),
@@ -212,8 +216,7 @@ void X11WindowServices::UpdateNow() {
     const IBounds area = invalid_;
     invalid_ = {};
     Events().PaintArea(area);
-    PutPixels(display_, window_, buffer_.pixels, buffer_.width, buffer_.height, buffer_.stride, area);
-    XFlush(display_);
+    presenter_.Present(window_, buffer_.pixels, buffer_.width, buffer_.height, buffer_.stride, area);
 }
 
 PixelBuffer X11WindowServices::MakeBackBuffer(int width, int height) {
@@ -366,10 +369,9 @@ void X11WindowServices::Dispatch(XEvent& event) {
     case KeyRelease:
         PassToTopLevel(event.xkey);
         break;
-    case ConfigureNotify:
+    case ConfigureNotify:  // the size is the editor's own; a report may be an old one
         placement_ = {event.xconfigure.x, event.xconfigure.y,
-                      event.xconfigure.x + event.xconfigure.width,
-                      event.xconfigure.y + event.xconfigure.height};
+                      event.xconfigure.x + placement_.Width(), event.xconfigure.y + placement_.Height()};
         break;
     case DestroyNotify:
         WindowGone();

@@ -5,6 +5,7 @@
 #include "platform/x11/EditorThread.h"
 #include "platform/x11/EntryFieldX11.h"
 #include "platform/x11/ModalEvents.h"
+#include "platform/x11/ShmPresenter.h"
 
 #include <X11/Xlib.h>
 
@@ -16,7 +17,7 @@ namespace platform::x11 {
 // The editor's X11 window: a child of the host's window (effEditOpen's XID) on a connection of
 // the editor's own, served by an EditorThread that holds the editor's lock while it reports
 // events and ticks the redraw timer. The back buffer and its text are the Linux ones
-// (PosixWindowServices) and go to the window with XPutImage, only the invalid area. Keys the
+// (PosixWindowServices) and go to the window through shared memory, only the invalid area. Keys the
 // editor does not take go on to the host's top-level window. Menus, the value entry, message
 // boxes and file dialogs are the editor's own, since X11 has none.
 class X11WindowServices final : public PosixWindowServices, private ModalEvents {
@@ -87,6 +88,7 @@ private:
     bool windowGone_ = false;  // while a modal loop runs
     DoubleClickDetector doubleClick_;
     EntryFieldX11 entryField_;
+    ShmPresenter presenter_;
     EditorThread thread_;
 };
 

@@ -136,13 +136,14 @@ void XTestInputDriver::MoveTo(int screenX, int screenY) {
     Settle(10);
 }
 
+// The time is taken before the press goes out: the editor may answer before XFlush returns.
 void XTestInputDriver::Button(unsigned button, bool down) {
-    XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
-    XFlush(display_);
     if (down) {
         std::lock_guard<std::mutex> guard(pressMutex_);
         lastPress_ = Clock::now();
     }
+    XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
+    XFlush(display_);
 }
 
 void XTestInputDriver::Click(unsigned button, int x, int y) {
