@@ -11,6 +11,7 @@ packages=(
     wine wine64
     xvfb xdotool imagemagick x11-utils
     libcairo2-dev fonts-dejavu-core
+    libx11-dev libxext-dev libxtst-dev openbox zenity
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
 )
