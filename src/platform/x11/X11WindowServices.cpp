@@ -215,7 +215,7 @@ void X11WindowServices::UpdateNow() {
     if (!display_ || invalid_.IsEmpty()) return;
     const IBounds area = invalid_;
     invalid_ = {};
-    Events().PaintArea(area);
+    PaintClipped(area);
     presenter_.Present(window_, buffer_.pixels, buffer_.width, buffer_.height, buffer_.stride, area);
 }
 
