@@ -3,6 +3,8 @@
 #   scripts/build.sh [linux] [win] [asan]     (default: linux win)
 #   linux  native Release build in build/linux: MorvaneController.so, morvane-host, tests, benchmarks
 #   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe
+#          (each module also in its test build, dist/test/, with the entries the host's editor
+#          commands and the end-to-end tests use)
 #   asan   native build with AddressSanitizer and UndefinedBehaviorSanitizer in build/asan;
 #          its modules land in build/asan/dist so that dist/ keeps the Release ones
 #   tsan   the native tests with ThreadSanitizer in build/tsan
@@ -36,11 +38,25 @@ require_no_mingw_runtime() {
     done
 }
 
+# The modules users install export the entry points only; the test entries are in dist/test/.
+require_no_test_entries() {
+    local file entries
+    for file in "$@"; do
+        if [[ "$file" == *.dll ]]; then
+            entries=$(x86_64-w64-mingw32-objdump -p "dist/$file" | grep -Eo 'MorvaneEditor[A-Za-z]*' || true)
+        else
+            entries=$(nm -D --defined-only "dist/$file" | grep -Eo 'MorvaneEditor[A-Za-z]*' || true)
+        fi
+        [[ -z "$entries" ]] || { echo "build: dist/$file exports the test entries" $entries >&2; exit 1; }
+    done
+}
+
 for configuration in "${configurations[@]}"; do
     case "$configuration" in
         linux)
             configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
-            require_in_dist MorvaneController.so morvane-host
+            require_in_dist MorvaneController.so morvane-host test/MorvaneController.so
+            require_no_test_entries MorvaneController.so
             ;;
         win)
             cairo_prefix=$(scripts/build-cairo-mingw.sh)
@@ -48,8 +64,9 @@ for configuration in "${configurations[@]}"; do
             [[ -f build/win/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake)
             configure_and_build build/win -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
                 -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix"
-            require_in_dist MorvaneController.dll morvane-host.exe
-            require_no_mingw_runtime MorvaneController.dll morvane-host.exe
+            require_in_dist MorvaneController.dll morvane-host.exe test/MorvaneController.dll
+            require_no_mingw_runtime MorvaneController.dll morvane-host.exe test/MorvaneController.dll
+            require_no_test_entries MorvaneController.dll
             ;;
         asan)
             configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \

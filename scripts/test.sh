@@ -33,12 +33,14 @@ run_stage needed "build with sanitizers" scripts/build.sh asan
 
 run_stage check "unit tests" ctest --test-dir build/linux --output-on-failure -j2
 run_stage check "unit tests with sanitizers" ctest --test-dir build/asan --output-on-failure -j2
+# The host sessions drive the editor through the test entries: they run on the test build of
+# each module (dist/test/), the shipped module with those entries added.
 run_stage check "host session, Linux module" \
-    tests/e2e/module-session.sh dist/morvane-host dist/MorvaneController.so
+    tests/e2e/module-session.sh dist/morvane-host dist/test/MorvaneController.so
 run_stage check "host session, Linux module with sanitizers" \
-    tests/e2e/module-session.sh --label sanitizers build/asan/dist/morvane-host build/asan/dist/MorvaneController.so
+    tests/e2e/module-session.sh --label sanitizers build/asan/dist/morvane-host build/asan/dist/test/MorvaneController.so
 run_stage check "host session, Windows module under Wine" \
-    tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/MorvaneController.dll
+    tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/test/MorvaneController.dll
 run_stage check "editor window, Windows module under Wine" \
     tests/e2e/editor-window.sh dist/morvane-host.exe dist/MorvaneController.dll build/screenshots
 run_stage check "editor window, Linux module on X11" \

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -104,6 +105,60 @@ TEST(Concurrency, ThreeThreadsOnOneInstanceLoseAndDoubleNothing) {
     std::printf("operations: audio %ld, editor %ld, host %ld\n", counts.audio, counts.editor,
                 counts.host);
 }
+
+// ---- effClose while a call of another thread is running ----
+
+// The host of the close test: the one host callback the running call makes (the request for
+// MIDI of a processing call, the product text asked for by effOpen) holds that call inside
+// the module for a while and says when it is about to return.
+struct SlowHost {
+    static inline std::atomic<int> heldOpcode{-1};
+    static inline std::atomic<bool> inside{false};
+    static inline std::atomic<bool> returning{false};
+
+    static VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+        if (opcode == audioMasterVersion) return 2400;
+        if (opcode != heldOpcode) return 0;
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (opcode == audioMasterGetProductString) std::strcpy(static_cast<char*>(ptr), "Slow");
+        returning = true;
+        return 1;
+    }
+};
+
+class CloseRaceTest : public ::testing::TestWithParam<int> {};
+
+// The close waits until the running call has left the instance, then deletes it: without the
+// lock it freed memory still in use (AddressSanitizer: heap-use-after-free).
+TEST_P(CloseRaceTest, CloseWaitsForTheCallRunningOnAnotherThread) {
+    SlowHost::heldOpcode = GetParam();
+    SlowHost::inside = false;
+    SlowHost::returning = false;
+    AEffect* effect = CreateMorvaneEffect(&SlowHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    std::thread running([&] {
+        if (GetParam() == audioMasterWantMidi) {
+            std::vector<float> left(4096, 0.5f), right(4096, -0.5f);
+            float* channels[] = {left.data(), right.data()};
+            effect->processReplacing(effect, channels, channels, 4096);
+        } else {
+            effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        }
+    });
+    while (!SlowHost::inside) std::this_thread::yield();
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_TRUE(SlowHost::returning) << "effClose returned while the other call was running";
+    running.join();
+    SlowHost::heldOpcode = -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Concurrency, CloseRaceTest,
+                         ::testing::Values(int(audioMasterWantMidi), int(audioMasterGetProductString)),
+                         [](const auto& info) {
+                             return info.param == audioMasterWantMidi ? std::string("Processing")
+                                                                      : std::string("Dispatcher");
+                         });
 
 TEST(Concurrency, TwoInstancesWorkedAtOnceStayApart) {
     Instance first;

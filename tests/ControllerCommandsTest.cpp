@@ -167,6 +167,69 @@ TEST_F(ControllerCommandsTest, CancelledLoadStillTransmitsAndCancelledSaveWrites
     const std::filesystem::path folder = std::filesystem::path(settings_.GuiScalePath()).parent_path();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
         << "only GuiScale.ini";
+    EXPECT_TRUE(Window().Messages().empty()) << "a cancelled dialog says nothing";
+}
+
+// ---- Failed saves and loads say so: a message box names the file and the reason ----
+
+TEST_F(ControllerCommandsTest, SaveIntoAFolderThatDoesNotExistSaysSo) {
+    const std::string path = TemporaryFile("no-such-folder/state.fxp");
+    Window().AnswerFileDialog(path);
+    Choose("Save Controller State");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(Window().Messages().size(), 1u);
+    const auto& message = Window().Messages()[0];
+    EXPECT_EQ(message.text, "The controller state was not saved to the file\n" + path +
+                                "\n\nNo such file or directory.");
+    EXPECT_EQ(message.caption, "Brackenmoor's Morvane Controller v1.0.0");
+    EXPECT_EQ(message.type, platform::kMessageBoxOk | platform::kMessageBoxIconError |
+                                platform::kMessageBoxTopmost);
+    EXPECT_TRUE(Host().midiOut.empty());
+}
+
+TEST_F(ControllerCommandsTest, SaveOverAReadOnlyFileLeavesItAndSaysSo) {
+    const std::string path = TemporaryFile("locked.fxp");
+    std::ofstream(path) << "kept";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    Window().AnswerFileDialog(path);
+    Choose("Save Controller State");
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept");
+    ASSERT_EQ(Window().Messages().size(), 1u);
+    EXPECT_EQ(Window().Messages()[0].text, "The controller state was not saved to the file\n" +
+                                               path + "\n\nThe file is read-only.");
+}
+
+TEST_F(ControllerCommandsTest, LoadOfAFileThatDoesNotLoadSaysSoAndStillTransmits) {
+    const std::string missing = TemporaryFile("missing.fxp");
+    const std::string foreign = TemporaryFile("foreign.fxp");
+    std::ofstream(foreign) << "CcnK but not a program file of this plugin";
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No such file or directory"},
+        {foreign, "It is not a program file of Brackenmoor's Morvane Controller v1.0.0"},
+        {settings_.Root(), "It is not a regular file"}};
+    Choose("Init Controller State");
+    for (const auto& [path, reason] : cases) {
+        Host().midiOut.clear();
+        Window().AnswerFileDialog(path);
+        Choose("Load Controller State");
+        EXPECT_EQ(Host().midiOut, DefaultMessages(0xB0)) << path;
+        ASSERT_FALSE(Window().Messages().empty()) << path;
+        EXPECT_EQ(Window().Messages().back().text,
+                  "The controller state was not loaded from the file\n" + path + "\n\n" + reason +
+                      ".\n\nThe current settings were transmitted instead.");
+    }
+    EXPECT_EQ(Window().Messages().size(), 3u);
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 127);
+}
+
+TEST_F(ControllerCommandsTest, SuccessfulSaveAndLoadSayNothing) {
+    const std::string path = TemporaryFile("state.fxp");
+    Window().AnswerFileDialog(path);
+    Choose("Save Controller State");
+    Window().AnswerFileDialog(path);
+    Choose("Load Controller State");
+    EXPECT_TRUE(Window().Messages().empty());
 }
 
 TEST_F(ControllerCommandsTest, AlwaysOnTopFlipsTheWindowAndTheMarkShowsIt) {

@@ -5,11 +5,22 @@
 #include "graphics/IGuiResize.h"
 #include "graphics/IniSettingsFile.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 
 namespace {
+
+std::filesystem::perms Umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return std::filesystem::perms(mask);
+}
 
 constexpr const char* kStandardFile = "[gui]\nguiscale=1\n";
 
@@ -304,4 +315,78 @@ TEST_F(GuiScaleTest, SizeAskedForOnAnEditorThreadWaitsForTheHostsIdle) {
     EXPECT_EQ(Host().sizeRequests.size(), 1u) << "sent once";
     DragHandleTo(400, 362);
     EXPECT_EQ(Host().sizeRequests.back(), std::make_pair(400, 362)) << "on the host's thread at once";
+}
+
+// A crafted chunk asks for a design size that fits a window at scale 1 but not at the scales
+// the handle reaches (16384 x 2.5 = 40960, past the 16-bit sides of the editor rectangle).
+// No window side ever exceeds 16384 pixels; such a size is not taken over.
+TEST_F(GuiScaleTest, NoWindowSideExceeds16384PixelsWhateverTheChunkSays) {
+    const auto chunkWith = [](double designWidth, double designHeight) {
+        std::vector<unsigned char> chunk(76);
+        const std::int32_t counts[] = {0x70666674, 0x00010000, 0, 0, 7};
+        std::memcpy(chunk.data(), counts, sizeof counts);
+        const double values[7] = {0, designWidth, designHeight, 0, 1000000, 0, 1000000};
+        std::memcpy(chunk.data() + 20, values, sizeof values);
+        return chunk;
+    };
+    struct Case {
+        double width, height;
+        std::pair<int, int> opened, dragged;
+    } cases[] = {{16384, 16384, {400, 362}, {1000, 905}},
+                 {16384, 362, {400, 362}, {1000, 905}},
+                 {6553, 362, {6553, 362}, {16382, 905}},
+                 {6554, 500, {400, 500}, {1000, 1250}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        MakeInstance(kStandardFile);
+        auto chunk = chunkWith(c.width, c.height);
+        ASSERT_EQ(Plugin().Dispatch(vst::effSetChunk, 1, 76, chunk.data()), 1);
+        OpenEditor();
+        EXPECT_EQ(EditorSize(), c.opened);
+        DragHandleTo(100000, 100000);
+        EXPECT_EQ(EditorSize(), c.dragged);
+        EXPECT_EQ(EditorRect(), c.dragged);
+        for (const auto& [width, height] : Host().sizeRequests) {
+            EXPECT_TRUE(width > 0 && width <= 16384 && height > 0 && height <= 16384)
+                << width << " x " << height;
+        }
+        instance_.reset();
+    }
+}
+
+// ---- The settings folder on Linux ----
+
+// A first login may not have made $XDG_CONFIG_HOME (or ~/.config) yet: the missing folders are
+// made, those the XDG rules own with mode 0700, and the scale is kept.
+TEST_F(GuiScaleTest, MissingConfigFoldersAreMadeAndTheScaleIsKept) {
+    namespace fs = std::filesystem;
+    const std::string config = settings_.Root() + "/home/.config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    MakeInstance();
+    OpenEditor();
+    DragHandleTo(762, 762);
+    const std::string file = config + "/Brackenmoor/Brackenmoor's Morvane Controller v1.0.0/GuiScale.ini";
+    std::ifstream stored(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "[gui]\nguiscale=2\n");
+    for (const std::string& folder : {settings_.Root() + "/home", config}) {
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
+    EXPECT_EQ(fs::status(config + "/Brackenmoor").permissions() & fs::perms::all,
+              fs::perms(0755) & ~Umask());
+    instance_.reset();
+    setenv("XDG_CONFIG_HOME", settings_.Root().c_str(), 1);
+
+    // Without XDG_CONFIG_HOME: ~/.config under a home that has none yet.
+    const std::string home = settings_.Root() + "/user";
+    fs::create_directory(home);
+    const char* previousHome = std::getenv("HOME");
+    const std::string keptHome = previousHome ? previousHome : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    MakeInstance();
+    instance_.reset();
+    if (previousHome) setenv("HOME", keptHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings_.Root().c_str(), 1);
+    EXPECT_TRUE(fs::exists(home + "/.config/Brackenmoor/Brackenmoor's Morvane Controller v1.0.0/GuiScale.ini"));
+    EXPECT_EQ(fs::status(home + "/.config").permissions() & fs::perms::all, fs::perms::owner_all);
 }

@@ -23,7 +23,7 @@ vst::VstIntPtr CountingHost(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, 
 class HeadlessEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = dlopen(MORVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        module_ = dlopen(MORVANE_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr) << dlerror();
         script_ = reinterpret_cast<EditorScript>(dlsym(module_, "MorvaneEditorScript"));
         ASSERT_NE(script_, nullptr);

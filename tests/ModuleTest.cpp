@@ -48,7 +48,7 @@ TEST(ModuleDispatcher, AnswersTheFixedQueries) {
 
 TEST(ModuleDispatcher, CopiesTextsCutToTheDocumentedSizes) {
     Instance instance;
-    EXPECT_EQ(instance.Text(effGetEffectName), std::string("Brackenmoor's Morvane Controller v1.0.0").substr(0, 31));
+    EXPECT_EQ(instance.Text(effGetEffectName), "Morvane Controller v1.0.0");
     EXPECT_EQ(instance.Text(effGetVendorString), "Brackenmoor");
     EXPECT_EQ(instance.Text(effGetProductString), "");
     EXPECT_EQ(instance.Text(effGetProgramName), "");
@@ -175,12 +175,46 @@ TEST(ModuleParameters, HostValuesAreNormalizedRoundedAndGuarded) {
     EXPECT_TRUE(instance.host.automations.empty());
 }
 
-TEST(ModuleHost, EditorChangesAreReportedAsAutomation) {
+// The full name does not fit the 32 bytes a host gives (31 characters and the zero): the
+// short name is answered whole instead of the full one cut mid-word, and nothing is written
+// past the 32 bytes.
+TEST(ModuleDispatcher, AnswersTheShortNameWhenTheFullOneDoesNotFit) {
     Instance instance;
+    char name[64];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(instance.Dispatch(effGetEffectName, 0, 0, name), 1);
+    EXPECT_EQ(std::string(name, 26), std::string("Morvane Controller v1.0.0\0", 26));
+    EXPECT_EQ(std::string(name + 32, 32), std::string(32, 'x'));
+    EXPECT_LT(std::strlen(MorvaneController::kPluginName) + 1, sizeof name);
+    EXPECT_GT(std::strlen(MorvaneController::kPluginName), 31u);
+}
+
+// The module announces no parameters, so the host hears of none of the editor's changes: a
+// host that trusts the index would read past its arrays. The MIDI is as before.
+TEST(ModuleHost, EditorChangesAreNotReportedForParametersTheHostWasNotToldOf) {
+    Instance instance;
+    ASSERT_EQ(instance.effect->numParams, 0);
     instance.EditorChange(12, 0.5);
-    ASSERT_EQ(instance.host.automations.size(), 1u);
-    EXPECT_EQ(instance.host.automations[0].index, 12);
-    EXPECT_FLOAT_EQ(instance.host.automations[0].value, 0.5f);
+    for (int index = 0; index < 24; ++index) instance.EditorChange(index, 0.25);
+    EXPECT_TRUE(instance.host.automations.empty()) << "first index: " << instance.host.automations[0].index;
+    ASSERT_FALSE(instance.host.midiOut.empty());
+    EXPECT_EQ(instance.host.midiOut[0], Bytes(0xB0, 0x30, 0x40));
+}
+
+// Positions that are no number change nothing (NaN used to send a data byte of 0x83); others
+// are clamped to 0..1.
+TEST(ModuleHost, EditorChangeEntryClampsWhatItTakes) {
+    Instance instance;
+    for (double hostile : {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        instance.EditorChange(12, hostile);
+    }
+    EXPECT_TRUE(instance.host.midiOut.empty());
+    instance.EditorChange(12, -3.0);
+    instance.EditorChange(12, 7.5);
+    EXPECT_EQ(instance.host.midiOut, (std::vector<std::vector<unsigned char>>{
+                                         Bytes(0xB0, 0x30, 0x01), Bytes(0xB0, 0x30, 0x7F)}));
 }
 
 TEST(ModuleHost, IdentifiesTheHostOnceByProductText) {
@@ -247,6 +281,22 @@ TEST(ModuleEntry, BothExportsMakeInstances) {
         effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
     }
     dlclose(module);
+}
+
+// The module users install exports the two entry points and no test entry; the test build
+// has the test entries too.
+TEST(ModuleEntry, TestEntriesAreOnlyInTheTestBuild) {
+    void* shipped = dlopen(MORVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(shipped, nullptr) << dlerror();
+    EXPECT_EQ(dlsym(shipped, "MorvaneEditorChange"), nullptr);
+    EXPECT_EQ(dlsym(shipped, "MorvaneEditorScript"), nullptr);
+    EXPECT_NE(dlsym(shipped, "VSTPluginMain"), nullptr);
+    dlclose(shipped);
+    void* test = dlopen(MORVANE_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(test, nullptr) << dlerror();
+    EXPECT_NE(dlsym(test, "MorvaneEditorChange"), nullptr);
+    EXPECT_NE(dlsym(test, "MorvaneEditorScript"), nullptr);
+    dlclose(test);
 }
 
 TEST(ModuleEntry, NullHostCallbackMakesAQuietInstance) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,136 @@ TEST(Processing, MoreFramesThanTheBlockSizeAreProcessedInPieces) {
                                                 frames);
         EXPECT_EQ(doubles.out1, doubles.left) << frames;
     }
+}
+
+// ---- Unconnected and missing inputs read silence; every frame asked for is written ----
+
+template <typename Sample>
+bool AllZero(const std::vector<Sample>& samples) {
+    for (Sample sample : samples) {
+        if (sample != Sample(0)) return false;
+    }
+    return true;
+}
+
+void SwitchToOneInput(Instance& instance) {
+    VstSpeakerArrangement mono{};
+    mono.numChannels = 1;
+    VstSpeakerArrangement stereo{};
+    stereo.numChannels = 2;
+    ASSERT_EQ(instance.Dispatch(effSetSpeakerArrangement, 0, VstIntPtr(&mono), &stereo), 1);
+}
+
+// A host switched a stereo instance to one input after it had processed: output 2 is silent in
+// every precision, not the last block again.
+TEST(Processing, AnUnconnectedInputReadsSilenceInEveryPrecision) {
+    Instance instance;
+    instance.Dispatch(effSetBlockSize, 0, 256);
+    StereoBuffers<float> earlier(256);
+    instance.effect->processReplacing(instance.effect, earlier.inputs, earlier.outputs, 256);
+    SwitchToOneInput(instance);
+
+    StereoBuffers<float> floats(256);
+    float* oneInput[] = {floats.left.data()};
+    instance.effect->processReplacing(instance.effect, oneInput, floats.outputs, 256);
+    EXPECT_EQ(floats.out1, floats.left);
+    EXPECT_TRUE(AllZero(floats.out2)) << "output 2 sample 0: " << floats.out2[0];
+
+    StereoBuffers<float> accumulated(256, 0.25f);
+    oneInput[0] = accumulated.left.data();
+    instance.effect->process(instance.effect, oneInput, accumulated.outputs, 256);
+    EXPECT_EQ(accumulated.out2, std::vector<float>(256, 0.25f));
+
+    StereoBuffers<double> doubles(256);
+    double* oneDoubleInput[] = {doubles.left.data()};
+    instance.effect->processDoubleReplacing(instance.effect, oneDoubleInput, doubles.outputs, 256);
+    EXPECT_EQ(doubles.out1, doubles.left);
+    EXPECT_TRUE(AllZero(doubles.out2)) << "output 2 sample 0: " << doubles.out2[0];
+}
+
+TEST(Processing, AMissingInputBufferReadsSilence) {
+    Instance instance;
+    StereoBuffers<float> earlier(128);
+    instance.effect->processReplacing(instance.effect, earlier.inputs, earlier.outputs, 128);
+    StereoBuffers<double> earlierDoubles(128);
+    instance.effect->processDoubleReplacing(instance.effect, earlierDoubles.inputs,
+                                            earlierDoubles.outputs, 128);
+
+    StereoBuffers<float> floats(128);
+    floats.inputs[1] = nullptr;
+    instance.effect->processReplacing(instance.effect, floats.inputs, floats.outputs, 128);
+    EXPECT_EQ(floats.out1, floats.left);
+    EXPECT_TRUE(AllZero(floats.out2));
+    instance.effect->processReplacing(instance.effect, nullptr, floats.outputs, 128);
+    EXPECT_TRUE(AllZero(floats.out1));
+
+    StereoBuffers<double> doubles(128);
+    doubles.inputs[0] = nullptr;
+    instance.effect->processDoubleReplacing(instance.effect, doubles.inputs, doubles.outputs, 128);
+    EXPECT_TRUE(AllZero(doubles.out1));
+    EXPECT_EQ(doubles.out2, doubles.right);
+}
+
+TEST(Processing, ABlockSizeOfZeroStillWritesEveryFrame) {
+    Instance instance;
+    instance.Dispatch(effSetBlockSize, 0, 0);
+    for (int frames : {1, 300, 4099}) {
+        StereoBuffers<float> floats(frames);
+        instance.effect->processReplacing(instance.effect, floats.inputs, floats.outputs, frames);
+        EXPECT_EQ(floats.out1, floats.left) << frames;
+        EXPECT_EQ(floats.out2, floats.right) << frames;
+        StereoBuffers<float> accumulated(frames, 1.0f);
+        instance.effect->process(instance.effect, accumulated.inputs, accumulated.outputs, frames);
+        EXPECT_EQ(accumulated.out2[std::size_t(frames - 1)], 1.0f + accumulated.right.back()) << frames;
+        StereoBuffers<double> doubles(frames);
+        instance.effect->processDoubleReplacing(instance.effect, doubles.inputs, doubles.outputs,
+                                                frames);
+        EXPECT_EQ(doubles.out1, doubles.left) << frames;
+        EXPECT_EQ(doubles.out2, doubles.right) << frames;
+    }
+}
+
+// ---- Single precision is copied as it is ----
+
+// Every float that is a number comes out with the same bits: zeros of both signs, the
+// smallest subnormals, the largest values, infinities.
+TEST(Processing, SinglePrecisionComesOutBitForBit) {
+    Instance instance;
+    StereoBuffers<float> buffers(4096);
+    const std::uint32_t special[] = {0u,          0x80000000u, 1u,          0x80000001u,
+                                     0x7F7FFFFFu, 0xFF7FFFFFu, 0x7F800000u, 0xFF800000u};
+    std::uint32_t bits = 0x12345678;
+    for (std::size_t n = 0; n < 4096; ++n) {
+        bits = bits * 1664525u + 1013904223u;
+        std::uint32_t pattern = n < 8 ? special[n] : bits;
+        if ((pattern & 0x7F800000u) == 0x7F800000u && (pattern & 0x007FFFFFu) != 0) pattern ^= 0x40000000u;
+        std::memcpy(&buffers.left[n], &pattern, 4);
+        buffers.right[n] = buffers.left[n];
+    }
+    instance.effect->processReplacing(instance.effect, buffers.inputs, buffers.outputs, 4096);
+    EXPECT_EQ(std::memcmp(buffers.out1.data(), buffers.left.data(), 4096 * 4), 0);
+    EXPECT_EQ(std::memcmp(buffers.out2.data(), buffers.right.data(), 4096 * 4), 0);
+}
+
+// A host that hands over output 1 in input 2's memory and output 2 in input 1's gets the
+// inputs as they were before the call, crossed over: as before the direct copy.
+TEST(Processing, CrossedBuffersGiveTheInputsAsTheyWere) {
+    Instance instance;
+    StereoBuffers<float> buffers(512);
+    const auto left = buffers.left;
+    const auto right = buffers.right;
+    float* crossed[] = {buffers.right.data(), buffers.left.data()};
+    instance.effect->processReplacing(instance.effect, buffers.inputs, crossed, 512);
+    EXPECT_EQ(buffers.right, left);
+    EXPECT_EQ(buffers.left, right);
+
+    // Output 1 one frame after input 1 in the same memory.
+    std::vector<float> shared(513);
+    for (std::size_t n = 0; n < shared.size(); ++n) shared[n] = float(n);
+    float* in[] = {shared.data(), buffers.right.data()};
+    float* out[] = {shared.data() + 1, buffers.out2.data()};
+    instance.effect->processReplacing(instance.effect, in, out, 512);
+    for (std::size_t n = 1; n < shared.size(); ++n) ASSERT_EQ(shared[n], float(n - 1)) << n;
 }
 
 TEST(MidiThrough, IncomingNotesGoStraightBackOut) {

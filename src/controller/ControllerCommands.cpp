@@ -33,20 +33,42 @@ void ControllerCommands::InitState() {
 }
 
 // The dialog opens on the desktop every time: no earlier choice is remembered. A cancelled
-// dialog or a file that does not load still sends the current settings.
+// dialog or a file that does not load still sends the current settings; a file that does not
+// load is named in a message box with the reason, a cancelled dialog says nothing.
 void ControllerCommands::LoadState() {
     std::string path;
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
-    if (!path.empty() && owner_.LoadProgramFile(path)) ShowValuesInEditor();
+    std::string reason;
+    const bool failed = !path.empty() && !owner_.LoadProgramFile(path, &reason);
+    if (!path.empty() && !failed) ShowValuesInEditor();
     owner_.TransmitControllerState(false);
+    if (failed) ShowFileFailure(FailedLoadText(path, reason));
 }
 
 void ControllerCommands::SaveState() {
     std::string path;
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kSave, folder, kProgramExtension);
-    if (!path.empty()) owner_.SaveProgramFile(path);
+    std::string reason;
+    if (!path.empty() && !owner_.SaveProgramFile(path, &reason)) {
+        ShowFileFailure(FailedSaveText(path, reason));
+    }
+}
+
+void ControllerCommands::ShowFileFailure(const std::string& text) {
+    graphics_.ShowMessage(text, AboutCaption(),
+                          platform::kMessageBoxOk | platform::kMessageBoxIconError |
+                              platform::kMessageBoxTopmost);
+}
+
+std::string ControllerCommands::FailedSaveText(const std::string& path, const std::string& reason) {
+    return "The controller state was not saved to the file\n" + path + "\n\n" + reason + ".";
+}
+
+std::string ControllerCommands::FailedLoadText(const std::string& path, const std::string& reason) {
+    return "The controller state was not loaded from the file\n" + path + "\n\n" + reason +
+           ".\n\nThe current settings were transmitted instead.";
 }
 
 // The rows take the new values as after a restored state: handles and value texts agree,

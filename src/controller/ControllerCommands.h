@@ -36,9 +36,13 @@ public:
 
     static std::string AboutText();
     static std::string AboutCaption();
+    // The texts of the message boxes for a file that was not saved or not loaded.
+    static std::string FailedSaveText(const std::string& path, const std::string& reason);
+    static std::string FailedLoadText(const std::string& path, const std::string& reason);
 
 private:
     void ShowValuesInEditor();
+    void ShowFileFailure(const std::string& text);
 
     MorvaneController& owner_;
     IGraphics& graphics_;

@@ -23,6 +23,7 @@ constexpr double kMaximumScale = 2.5;
 EffectConfig ControllerConfig() {
     EffectConfig config;
     config.effectName = MorvaneController::kPluginName;
+    config.shortEffectName = MorvaneController::kShortPluginName;
     config.productText = "";
     config.vendorText = MorvaneController::kMakerName;
     config.uniqueId = 0x49706566;  // 'Ipef'

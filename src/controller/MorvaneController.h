@@ -14,6 +14,9 @@ class MorvaneController : public IEffectVST {
 public:
     static constexpr const char* kMakerName = "Brackenmoor";
     static constexpr const char* kPluginName = "Brackenmoor's Morvane Controller v1.0.0";
+    // The effect name for hosts, which take at most 31 characters (the maker is answered
+    // apart, by effGetVendorString).
+    static constexpr const char* kShortPluginName = "Morvane Controller v1.0.0";
 
     explicit MorvaneController(HostCallbackPointer host);
     ~MorvaneController() override;
@@ -22,6 +25,7 @@ public:
     void ParameterChanged(int index, ParamChangeSource source) override;
     // Audio thread. Two channels straight through.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
+    bool PassesAudioThrough() const override { return true; }
 
     // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults.
     void TransmitControllerState(bool resetToDefaults);

@@ -45,6 +45,7 @@ std::string IGuiResize::SettingsPathFor(const std::string& makerName,
                                         const std::string& pluginName) {
     std::string path = platform::LocalAppDataFolder();
     if (path.empty()) return {};
+    platform::CreateFoldersForUser(path);  // a first login may not have made it yet
     path += "/" + makerName;
     platform::CreateFolder(path);
     path += "/" + pluginName;
@@ -76,6 +77,7 @@ void IGuiResize::AttachToEditor() {
 // ---- Applying a scale ----
 
 void IGuiResize::ApplyNewScale(double scale) {
+    if (!IsUsableSide(scale * designWidth_) || !IsUsableSide(scale * designHeight_)) return;
     if (std::fabs(ReadGuiScale() - scale) >= kSameScale) WriteGuiScale(scale);
     scale_ = scale;
     WriteLayoutValues();
@@ -97,6 +99,7 @@ void IGuiResize::ApplyStoredScale() {
     }
     const double stored = ReadGuiScale();
     if (IsUsableOpenScale(stored)) scale_ = stored;
+    if (!IsUsableOpenScale(scale_)) scale_ = 1.0;
     const int width = TruncateToInt(scale_ * designWidth_);
     const int height = TruncateToInt(scale_ * designHeight_);
     RescaleControls(scale_, width, height);
@@ -130,7 +133,8 @@ void IGuiResize::WriteLayoutValues() {
     }
 }
 
-// Values of -1 are not set. A design size no window could take is not taken over either.
+// Values of -1 are not set. A design size no window could take, at the largest scale the
+// editor may get, is not taken over either.
 void IGuiResize::TakeOverLayoutValues() {
     GuiLayoutValues layout;
     {
@@ -141,8 +145,13 @@ void IGuiResize::TakeOverLayoutValues() {
     const auto value = [&](int k) { return layout.values[std::size_t(k)]; };
     if (isSet(0)) viewIndex_ = std::min(TruncateToInt(value(0)), int(views_.size()) - 1);
     View& view = views_[std::size_t(viewIndex_)];
-    if (isSet(1) && IsUsableSide(value(1))) designWidth_ = view.designWidth = value(1);
-    if (isSet(2) && IsUsableSide(value(2))) designHeight_ = view.designHeight = value(2);
+    // The design size is scaled up to the largest scale: the window must still fit then.
+    const double largestScale = std::max(maxScale_, scale_);
+    const auto fits = [&](double side) {
+        return IsUsableSide(side) && IsUsableSide(side * largestScale);
+    };
+    if (isSet(1) && fits(value(1))) designWidth_ = view.designWidth = value(1);
+    if (isSet(2) && fits(value(2))) designHeight_ = view.designHeight = value(2);
     if (isSet(3)) view.minWidth = value(3);
     if (isSet(4)) view.maxWidth = value(4);
     if (isSet(5)) view.minHeight = value(5);

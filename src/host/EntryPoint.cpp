@@ -4,6 +4,7 @@
 #include "platform/RecursiveLock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -26,7 +27,7 @@ vst::AEffect* CreateMorvaneEffect(vst::HostCallback host) {
 }
 
 void MakeEditorChange(vst::AEffect* effect, int index, double normalized) {
-    if (!effect || !effect->object) return;
+    if (!effect || !effect->object || !std::isfinite(normalized)) return;
     static_cast<IEffectBase*>(static_cast<IEffectVST*>(effect->object))
-        ->SetParameterFromEditor(index, normalized);
+        ->SetParameterFromEditor(index, std::clamp(normalized, 0.0, 1.0));
 }

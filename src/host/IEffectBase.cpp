@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 IEffectBase::IEffectBase(const EffectConfig& config)
@@ -14,6 +15,7 @@ IEffectBase::IEffectBase(const EffectConfig& config)
       doesMidi_(config.doesMidi),
       stateAsChunks_(config.stateAsChunks) {
     CopyText(effectName_, sizeof effectName_, config.effectName);
+    CopyText(shortEffectName_, sizeof shortEffectName_, config.shortEffectName);
     CopyText(productText_, sizeof productText_, config.productText);
     CopyText(vendorText_, sizeof vendorText_, config.vendorText);
     ParseChannelIO(config.channelIO);
@@ -46,6 +48,8 @@ void IEffectBase::CreateChannels() {
     outputs_.resize(std::size_t(outputCount));
     inputPointers_.assign(inputs_.size(), nullptr);
     outputPointers_.assign(outputs_.size(), nullptr);
+    hostInputs_.assign(inputs_.size(), nullptr);
+    hostOutputs_.assign(outputs_.size(), nullptr);
 }
 
 bool IEffectBase::LegalIO(int inputs, int outputs) const {
@@ -60,15 +64,18 @@ int IEffectBase::DecimalVersion() const {
 
 void IEffectBase::SetBlockSize(int frames) {
     frames = std::max(frames, 0);
-    if (frames == blockSize_) return;
+    blockSize_ = frames;
+    // Without a block size the host's buffers are still processed, in pieces of a fixed size.
+    const int piece = frames > 0 ? frames : kPieceWithoutBlockSize;
+    if (piece == pieceFrames_) return;
     for (auto* channels : {&inputs_, &outputs_}) {
-        for (ChannelRecord& channel : *channels) channel.scratch.assign(std::size_t(frames), 0.0);
+        for (ChannelRecord& channel : *channels) channel.scratch.assign(std::size_t(piece), 0.0);
     }
     for (std::size_t i = 0; i < inputs_.size(); ++i) inputPointers_[i] = inputs_[i].scratch.data();
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
         outputPointers_[i] = outputs_[i].scratch.data();
     }
-    blockSize_ = frames;
+    pieceFrames_ = piece;
 }
 
 void IEffectBase::LimitToStereo() {
@@ -201,25 +208,34 @@ void IEffectBase::RenameCurrentProgram(const char* /*name*/) {}
 
 // ---- Program files ----
 
-bool IEffectBase::SaveProgramFile(const std::string& path) {
-    if (path.empty()) return false;
+bool IEffectBase::SaveProgramFile(const std::string& path, std::string* reason) {
+    if (path.empty()) {
+        if (reason) *reason = "No file name was given";
+        return false;
+    }
     std::vector<std::uint8_t> file;
     {
         LockGuard guard(lock_);
         file = program_file::Encode(parameters_, uniqueId_, DecimalVersion(),
                                     ProgramName(currentProgram_));
     }
-    return platform::WriteFileReplacing(path, file.data(), file.size());
+    return platform::WriteFileReplacing(path, file.data(), file.size(), reason);
 }
 
-bool IEffectBase::LoadProgramFile(const std::string& path) {
-    if (path.empty()) return false;
+bool IEffectBase::LoadProgramFile(const std::string& path, std::string* reason) {
+    if (path.empty()) {
+        if (reason) *reason = "No file name was given";
+        return false;
+    }
     std::vector<std::uint8_t> file;
-    if (!platform::ReadWholeFile(path, file)) return false;
+    if (!platform::ReadWholeFile(path, file, reason)) return false;
     {
         LockGuard guard(lock_);
         char programName[program_file::kProgramNameSize + 1];
-        if (!program_file::Decode(file, uniqueId_, parameters_, programName)) return false;
+        if (!program_file::Decode(file, uniqueId_, parameters_, programName)) {
+            if (reason) *reason = std::string("It is not a program file of ") + effectName_;
+            return false;
+        }
         ModifyCurrentPreset(programName);
         SelectProgram(currentProgram_);
     }
@@ -229,16 +245,29 @@ bool IEffectBase::LoadProgramFile(const std::string& path) {
 
 // ---- Processing ----
 
+namespace {
+bool Overlap(const float* a, const float* b, int frames) {
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const std::uintptr_t bytes = sizeof(float) * std::uintptr_t(frames);
+    return x < y + bytes && y < x + bytes;
+}
+}  // namespace
+
+// An input that is not connected, or whose buffer the host left out, reads silence.
 void IEffectBase::AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames) {
     std::size_t hostInput = 0;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         ChannelRecord& channel = inputs_[i];
         inputPointers_[i] = channel.scratch.data();
-        if (!channel.connected) continue;
-        const float* source = inputs ? inputs[hostInput++] : nullptr;
-        if (!source) continue;
-        source += offset;
         double* scratch = channel.scratch.data();
+        const float* source =
+            channel.connected && inputs ? inputs[hostInput++] : nullptr;
+        if (!source) {
+            std::fill(scratch, scratch + frames, 0.0);
+            continue;
+        }
+        source += offset;
         for (int n = 0; n < frames; ++n) scratch[n] = source[n];
     }
     std::size_t hostOutput = 0;
@@ -266,11 +295,18 @@ void IEffectBase::StoreSinglePrecision(int frames, bool accumulate) {
     }
 }
 
-void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int offset) {
+void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int offset,
+                                        int frames) {
     std::size_t hostInput = 0;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         double* source = inputs_[i].connected && inputs ? inputs[hostInput++] : nullptr;
-        inputPointers_[i] = source ? source + offset : inputs_[i].scratch.data();
+        if (source) {
+            inputPointers_[i] = source + offset;
+        } else {
+            double* scratch = inputs_[i].scratch.data();
+            std::fill(scratch, scratch + frames, 0.0);
+            inputPointers_[i] = scratch;
+        }
     }
     std::size_t hostOutput = 0;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -279,10 +315,51 @@ void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int o
     }
 }
 
+// Input i to output i straight in the host's buffers, no conversion: the same samples as the
+// way through double precision. False (nothing done) when an output overlaps another
+// channel's input or its own only in part: then only the copy through the scratch buffers
+// reads every input before any output is written.
+bool IEffectBase::PassSingleThrough(float** inputs, float** outputs, int frames,
+                                    bool accumulate) {
+    std::size_t hostInput = 0;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        hostInputs_[i] = inputs_[i].connected && inputs ? inputs[hostInput++] : nullptr;
+    }
+    std::size_t hostOutput = 0;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        hostOutputs_[i] = outputs_[i].connected && outputs ? outputs[hostOutput++] : nullptr;
+    }
+    for (std::size_t o = 0; o < hostOutputs_.size(); ++o) {
+        if (!hostOutputs_[o]) continue;
+        for (std::size_t i = 0; i < hostInputs_.size(); ++i) {
+            const float* input = hostInputs_[i];
+            if (!input || (i == o && input == hostOutputs_[o])) continue;
+            if (Overlap(input, hostOutputs_[o], frames)) return false;
+        }
+    }
+    const std::size_t bytes = sizeof(float) * std::size_t(frames);
+    for (std::size_t o = 0; o < hostOutputs_.size(); ++o) {
+        float* destination = hostOutputs_[o];
+        if (!destination) continue;
+        const float* source = o < hostInputs_.size() ? hostInputs_[o] : nullptr;
+        if (accumulate) {
+            if (source) {
+                for (int n = 0; n < frames; ++n) destination[n] += source[n];
+            }
+        } else if (!source) {
+            std::memset(destination, 0, bytes);
+        } else if (source != destination) {
+            std::memcpy(destination, source, bytes);
+        }
+    }
+    return true;
+}
+
 void IEffectBase::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
-    if (blockSize_ <= 0) return;
-    for (int offset = 0; offset < frames; offset += blockSize_) {
-        const int piece = std::min(blockSize_, frames - offset);
+    if (frames <= 0 || pieceFrames_ <= 0) return;
+    if (PassesAudioThrough() && PassSingleThrough(inputs, outputs, frames, accumulate)) return;
+    for (int offset = 0; offset < frames; offset += pieceFrames_) {
+        const int piece = std::min(pieceFrames_, frames - offset);
         AttachSinglePrecision(inputs, outputs, offset, piece);
         ProcessBlock(inputPointers_.data(), outputPointers_.data(), piece);
         StoreSinglePrecision(piece, accumulate);
@@ -290,10 +367,10 @@ void IEffectBase::ProcessSingle(float** inputs, float** outputs, int frames, boo
 }
 
 void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames) {
-    if (blockSize_ <= 0) return;
-    for (int offset = 0; offset < frames; offset += blockSize_) {
-        const int piece = std::min(blockSize_, frames - offset);
-        AttachDoublePrecision(inputs, outputs, offset);
+    if (frames <= 0 || pieceFrames_ <= 0) return;
+    for (int offset = 0; offset < frames; offset += pieceFrames_) {
+        const int piece = std::min(pieceFrames_, frames - offset);
+        AttachDoublePrecision(inputs, outputs, offset, piece);
         ProcessBlock(inputPointers_.data(), outputPointers_.data(), piece);
     }
 }

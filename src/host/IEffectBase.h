@@ -14,6 +14,9 @@
 // The fixed identity and channel layout of a plugin, given at construction.
 struct EffectConfig {
     const char* effectName = "";
+    // Answered for the effect name when the full name does not fit the 31 characters a host
+    // takes; empty: the full name, cut.
+    const char* shortEffectName = "";
     const char* productText = "";
     const char* vendorText = "";
     std::int32_t uniqueId = 0;
@@ -29,9 +32,9 @@ struct ChannelIOPair {
     std::int32_t outputs = 0;
 };
 
-// One input or output channel. A channel that is not connected reads from and writes to
-// its scratch buffer; the scratch buffer also holds converted samples for single-precision
-// processing.
+// One input or output channel. A channel that is not connected reads silence from and writes
+// to its scratch buffer; the scratch buffer also holds converted samples for single-precision
+// processing that does not pass the audio straight through.
 struct ChannelRecord {
     bool connected = false;
     std::vector<double> scratch;
@@ -43,6 +46,9 @@ struct ChannelRecord {
 // the state operations and the instance lock. A format adapter derives from it.
 class IEffectBase {
 public:
+    // Frames per piece of a host buffer when the host set a block size of 0.
+    static constexpr int kPieceWithoutBlockSize = 256;
+
     explicit IEffectBase(const EffectConfig& config);
     virtual ~IEffectBase();
     IEffectBase(const IEffectBase&) = delete;
@@ -72,6 +78,9 @@ public:
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
     virtual void RefreshEditorControls();
     virtual void SetBlockSize(int frames);
+    // True when ProcessBlock passes input i to output i unchanged (and silence to outputs
+    // without an input): single-precision audio is then copied without conversion.
+    virtual bool PassesAudioThrough() const { return false; }
 
     bool SerializePresets(StateChunk& chunk);
     int UnserializePresets(const StateChunk& chunk, int position);
@@ -84,9 +93,11 @@ public:
     // The version as major * 10000 + minor * 100 + patch, as hosts and files see it.
     int DecimalVersion() const;
 
-    // Editor thread. Program files of this instance's parameters; paths are UTF-8.
-    bool SaveProgramFile(const std::string& path);
-    bool LoadProgramFile(const std::string& path);
+    // Editor thread. Program files of this instance's parameters; paths are UTF-8. False,
+    // with a sentence for the user in `reason` when given, if the file was not written or
+    // not taken.
+    bool SaveProgramFile(const std::string& path, std::string* reason = nullptr);
+    bool LoadProgramFile(const std::string& path, std::string* reason = nullptr);
 
     // Processing entry points with the lock held by the caller. Host buffers of any length
     // are processed in pieces of at most the block size.
@@ -122,12 +133,15 @@ protected:
     std::vector<ChannelRecord> outputs_;
     std::vector<double*> inputPointers_;
     std::vector<double*> outputPointers_;
+    std::vector<const float*> hostInputs_;  // single precision, passed through: this call's
+    std::vector<float*> hostOutputs_;       // host buffers by channel, null when none
     GuiLayoutValues layoutValues_;
 
     std::int32_t uniqueId_;
     std::int32_t version_;
     double sampleRate_ = 44100.0;
     int blockSize_ = 0;
+    int pieceFrames_ = 0;  // frames processed at a time: the block size, or a fixed size
     int latency_ = 0;
     int tailSize_ = 0;
     int hostCode_ = -1;
@@ -141,6 +155,7 @@ protected:
     std::int32_t publicParameterCount_ = 0;
     std::int32_t furtherSavedParameterCount_ = 0;
     char effectName_[128] = {};
+    char shortEffectName_[128] = {};
     char productText_[128] = {};
     char vendorText_[128] = {};
 
@@ -149,5 +164,6 @@ private:
     void CreateChannels();
     void AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames);
     void StoreSinglePrecision(int frames, bool accumulate);
-    void AttachDoublePrecision(double** inputs, double** outputs, int offset);
+    void AttachDoublePrecision(double** inputs, double** outputs, int offset, int frames);
+    bool PassSingleThrough(float** inputs, float** outputs, int frames, bool accumulate);
 };

@@ -114,7 +114,9 @@ std::intptr_t IEffectVST::CallHost(std::int32_t opcode, std::int32_t index, std:
     return host_ ? host_(&records_->effect, opcode, index, value, ptr, opt) : 0;
 }
 
+// Only parameters the host was told of: it may index its own arrays with the number.
 void IEffectVST::ReportParameterToHost(int index, double normalized) {
+    if (index < 0 || index >= records_->effect.numParams) return;
     CallHost(audioMasterAutomate, index, 0, nullptr, float(normalized));
 }
 

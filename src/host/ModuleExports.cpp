@@ -1,4 +1,5 @@
-// The symbols a host looks up in the module.
+// The symbols a host looks up in the module: the entry points and nothing else. The test
+// build of the module adds the entries of TestExports.cpp.
 #include "host/EntryPoint.h"
 
 #if defined(_WIN32)
@@ -15,18 +16,3 @@ MORVANE_EXPORT vst::AEffect* VSTPluginMain(vst::HostCallback host) {
 // called main.
 MORVANE_EXPORT vst::AEffect* LegacyMain(vst::HostCallback host) __asm__("main");
 vst::AEffect* LegacyMain(vst::HostCallback host) { return VSTPluginMain(host); }
-
-MORVANE_EXPORT void MorvaneEditorChange(vst::AEffect* effect, int index, double normalized) {
-    MakeEditorChange(effect, index, normalized);
-}
-
-#if !defined(_WIN32)
-#include "host/EditorScriptCommand.h"
-
-// The Linux module has no editor window; the project's host works the editor through a
-// scripted one instead (see EditorScriptCommand.h).
-MORVANE_EXPORT int MorvaneEditorScript(vst::AEffect* effect, const char* line, char* reply,
-                                       int replySize) {
-    return RunEditorScriptLine(effect, line, reply, replySize);
-}
-#endif

@@ -46,6 +46,9 @@ VstIntPtr VstDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
     if (!instance) return 0;
     try {
         if (opcode == effClose) {
+            // A call still running on another thread holds the lock: it ends before the
+            // instance goes.
+            { LockGuard wait(instance->Lock()); }
             delete instance;
             return 0;
         }

@@ -114,7 +114,12 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     case effSetSpeakerArrangement:
         return SetSpeakerArrangement(value, ptr);
     case effGetEffectName:
-        return CopyToHost(ptr, effectName_, kEffectNameSize);
+        // A name cut mid-word is no name: the short one stands in when the full one does not fit.
+        return CopyToHost(ptr,
+                          std::strlen(effectName_) < kEffectNameSize || !shortEffectName_[0]
+                              ? effectName_
+                              : shortEffectName_,
+                          kEffectNameSize);
     case effGetVendorString:
         return CopyToHost(ptr, vendorText_, kVendorTextSize);
     case effGetProductString:

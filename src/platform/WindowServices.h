@@ -44,6 +44,7 @@ enum class CursorShape { kArrow, kResizeDiagonal };
 
 // Message-box type flags and answers (the values of the Win32 message box).
 constexpr int kMessageBoxOk = 0x0;
+constexpr int kMessageBoxIconError = 0x10;
 constexpr int kMessageBoxTopmost = 0x40000;
 constexpr int kMessageAnswerOk = 1;
 

@@ -201,6 +201,28 @@ out=$(menu $load_item $into_file_dialog)
 verdict "Load Controller State reads the file back and transmits it (B0 30 40 ninth)" "$out" \
     test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
 
+# A save over a read-only file fails and says so in a message box that names the file and the
+# reason; the file stays as it was. The dialog asks first whether to replace the file (Y: yes).
+printf 'kept' > "$files_folder/locked.fxp"
+chmod 444 "$files_folder/locked.fxp"
+locked_file='C:\morvane-e2e\Звук-音\locked.fxp'
+out=$(menu $save_item "wait-dialog type:$locked_file key:Return wait:1000 wait-dialog key:Y" \
+    "wait:2500 read-dialog key:Return")
+verdict "a save over a read-only file leaves it and says so, naming the file and the reason" "$out" \
+    bash -c '[[ "$(cat "$1")" == kept ]] &&
+             grep -qxF "dialog caption: Brackenmoor'"'"'s Morvane Controller v1.0.0" <<<"$2" &&
+             grep -qxF "dialog text: The controller state was not saved to the file\\n$3\\n\\nThe file is read-only." <<<"$2"' \
+    _ "$files_folder/locked.fxp" "$out" "$locked_file"
+
+# A file that is not a program file of the plugin: the load says so and still transmits.
+printf 'not a program file' > "$files_folder/other.fxp"
+other_file='C:\morvane-e2e\Звук-音\other.fxp'
+out=$(menu $load_item "wait-dialog type:$other_file key:Return wait:2500 read-dialog key:Return")
+verdict "a load of a foreign file says so, naming the file, and still transmits the 18 values" "$out" \
+    bash -c 'grep -qF "dialog text: The controller state was not loaded from the file\\n$2\\n\\nIt is not a program file of" <<<"$1" &&
+             [[ "$3" == "$4" ]]' _ "$out" "$other_file" "$(midi_of "$out")" \
+    "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
+
 out=$(menu key:Down key:Return; run "editor topmost")
 verdict "Always on top puts the host's top-level window in the topmost band" "$out" \
     grep -q "^editor topmost: yes" <<<"$out"

@@ -16,7 +16,7 @@ module="$(realpath -m "${1:-$repo/dist/MorvaneController.so}")"
 
 # The effect name is longer than the interface's 32-byte name field; the module cuts it there,
 # so hosts show its first 31 characters.
-readonly name_shown="Brackenmoor's Morvane Controlle"
+readonly name_shown="Morvane Controller v1.0.0"
 readonly vendor="Brackenmoor"
 readonly unique_id=1232102758  # 'Ipef'
 

@@ -5,6 +5,7 @@
 #include "HostCallback.h"
 #include "HostScript.h"
 #include "ModuleLoader.h"
+#include "ScriptExtension.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +25,15 @@ struct Options {
     std::vector<std::string> commands;
 };
 
-void PrintUsage() {
+void PrintUsage(const std::string& platformCommands) {
     std::printf(
         "usage: morvane-host [--product TEXT] [--vendor-version N] [--trace] [--script FILE|-]\n"
         "                    MODULE [COMMAND...]\n"
         "Each COMMAND argument is one script line; without commands or a script the host runs\n"
         "\"open\", \"report\" and \"close\". --product and --vendor-version set what the host\n"
         "tells the module about itself; --trace prints every call the module makes to the host.\n"
-        "Commands:\n%s",
-        HostScript::Usage().c_str());
+        "Commands:\n%s%s",
+        HostScript::Usage().c_str(), platformCommands.c_str());
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -89,7 +90,11 @@ bool RunScript(const Options& options, HostScript& script) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        PrintUsage();
+        // The platform's own commands ("editor ...") are listed too; they need no module.
+        ModuleLoader noModule;
+        HostCallback host(options.identity);
+        const std::unique_ptr<ScriptExtension> extension = MakePlatformExtension(noModule, host);
+        PrintUsage(extension ? extension->Usage() : std::string());
         return 2;
     }
     ModuleLoader module;

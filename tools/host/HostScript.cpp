@@ -71,7 +71,7 @@ const HostScript::Command HostScript::kCommands[] = {
     {"block-size", "<frames>  effSetBlockSize", &HostScript::BlockSize, true},
     {"sample-rate", "<hz>  effSetSampleRate", &HostScript::SampleRate, true},
     {"mains", "<0|1>  effMainsChanged", &HostScript::Mains, true},
-    {"editor-change", "<index> <normalized>  a change made in the editor (MorvaneEditorChange)", &HostScript::EditorChange, true},
+    {"editor-change", "<index> <normalized>  a change made in the editor (MorvaneEditorChange: test build only)", &HostScript::EditorChange, true},
 };
 
 HostScript::HostScript(ModuleLoader& module, HostCallback& host) : module_(module), host_(host) {}
@@ -279,7 +279,9 @@ bool HostScript::EditorChange(const Arguments& args) {
         return Fail("usage: editor-change <index> <normalized>");
     }
     const auto change = reinterpret_cast<EditorChangeEntry>(module_.Find("MorvaneEditorChange"));
-    if (change == nullptr) return Fail("the module does not export MorvaneEditorChange");
+    if (change == nullptr) {
+        return Fail("the module does not export MorvaneEditorChange (only the test build of the module does)");
+    }
     change(effect_, static_cast<int>(index), normalized);
     std::printf("editor-change %lld %g: done\n", index, normalized);
     return true;

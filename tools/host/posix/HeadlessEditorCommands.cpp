@@ -19,7 +19,9 @@ public:
     bool Run(const std::vector<std::string>& words, vst::AEffect* effect) override {
         if (effect == nullptr) return Fail("editor needs an open effect");
         const auto script = reinterpret_cast<EditorScriptEntry>(module_.Find("MorvaneEditorScript"));
-        if (script == nullptr) return Fail("the module does not export MorvaneEditorScript");
+        if (script == nullptr) {
+            return Fail("the module does not export MorvaneEditorScript (only the test build of the module does)");
+        }
         std::string line;
         for (std::size_t i = 1; i < words.size(); ++i) line += (i > 1 ? " " : "") + words[i];
         char reply[512] = {};
