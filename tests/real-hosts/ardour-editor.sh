@@ -14,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 module="$(realpath -m "${1:-$repo/dist/MorvaneController.so}")"
 readonly ardour_lib=/usr/lib/ardour7
-readonly plugin_name="Brackenmoor's Morvane Controlle"
+readonly plugin_name="Morvane Controller v1.0.0"
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"

@@ -9,7 +9,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 module="$(realpath -m "${1:-$repo/dist/MorvaneController.so}")"
-readonly plugin_label='Brackenmoor\&apos;s Morvane Controlle'  # escaped for sed
+readonly plugin_label='Morvane Controller v1.0.0'
 readonly template=/usr/share/muse/templates/audio.med
 
 work="$(mktemp -d)"
@@ -70,7 +70,7 @@ LXVST_PATH="$(dirname "$module")" muse -j -J "$work/song.med" >"$work/muse.log" 
 muse_pid=$!
 plugin_window=""
 for _ in $(seq 60); do
-    plugin_window="$(xdotool search --name "Morvane Controlle" 2>/dev/null | head -n 1)"
+    plugin_window="$(xdotool search --name "Morvane Controller" 2>/dev/null | head -n 1)"
     [[ -n "$plugin_window" ]] && break
     kill -0 "$muse_pid" 2>/dev/null || break
     sleep 1
