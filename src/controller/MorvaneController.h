@@ -3,6 +3,7 @@
 #include "controller/MidiCcBinding.h"
 #include "host/IEffectVST.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -20,6 +21,10 @@ public:
 
     // Any thread. Sends the binding's message when the change calls for it.
     void ParameterChanged(int index, ParamChangeSource source) override;
+    // Audio thread, or the thread that reads a MIDI input port. A control change from the
+    // instrument on the panel's channel moves the setting of its controller; the binding
+    // takes the value as sent, so nothing goes back.
+    void MidiReceived(const IMidiMessage& message) override;
     // Audio thread. Two channels straight through.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
 
@@ -33,6 +38,8 @@ private:
     void BuildEditor();
 
     BindingTable bindings_;
+    // Controller number to the bound parameter's index, -1 where none is bound.
+    std::array<int, 128> parameterOfController_;
     std::unique_ptr<IGraphics> graphics_;
 };
 

@@ -341,6 +341,7 @@ bool IGraphics::EntryAcceptsCharacter(unsigned character) {
 }
 
 void IGraphics::TimerTick() {
+    plugin_.DeliverPostedValuesToEditor();
     if (entry_.ServeTick(*services_)) return;
     RedrawDirtyControls();
 }

@@ -3,6 +3,7 @@
 #include "controller/IMidiMessage.h"
 #include "controller/IParameter.h"
 #include "host/EditorLink.h"
+#include "host/EditorValueMailbox.h"
 #include "host/GuiLayoutValues.h"
 #include "host/StateChunk.h"
 #include "platform/RecursiveLock.h"
@@ -57,6 +58,9 @@ public:
     virtual void EditorClosing() {}
     virtual void Activate(bool /*on*/) {}
     virtual void HandleMidiMessage(const IMidiMessage& message);
+    // Audio thread, or the thread that reads a MIDI input port: a message from outside
+    // arrived, before anything else is done with it.
+    virtual void MidiReceived(const IMidiMessage& /*message*/) {}
     virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
     virtual bool MidiKeyName(int key, char* text);
     virtual bool SerializeParams(StateChunk& chunk);
@@ -71,6 +75,11 @@ public:
     // Any thread: sends one message to the host; true when the host took it.
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
     virtual void RefreshEditorControls();
+    // Any thread with the lock held: the editor shows the parameter's value at its next
+    // redraw tick (the editor itself is only touched on its own thread).
+    void PostValueToEditor(int index) { postedValues_.Post(index); }
+    // Editor thread: the controls take the values posted since the last call.
+    void DeliverPostedValuesToEditor();
     virtual void SetBlockSize(int frames);
 
     bool SerializePresets(StateChunk& chunk);
@@ -143,6 +152,7 @@ protected:
     char effectName_[128] = {};
     char productText_[128] = {};
     char vendorText_[128] = {};
+    EditorValueMailbox postedValues_;
 
 private:
     void ParseChannelIO(const char* text);
