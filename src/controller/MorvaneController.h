@@ -8,6 +8,7 @@
 #include <memory>
 
 class IGraphics;
+class StandaloneCommands;
 
 // The plugin: a remote panel for the instrument's MIDI interface. It passes audio through
 // and turns every change of a setting into a control-change message on the selected channel.
@@ -31,6 +32,10 @@ public:
     // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults.
     void TransmitControllerState(bool resetToDefaults);
 
+    // Editor thread. The application's own commands; none in the plugin.
+    void SetStandaloneCommands(StandaloneCommands* commands) { standalone_ = commands; }
+    StandaloneCommands* Standalone() const { return standalone_; }
+
     const BindingTable& Bindings() const { return bindings_; }
     IGraphics& Graphics() { return *graphics_; }
 
@@ -41,6 +46,7 @@ private:
     // Controller number to the bound parameter's index, -1 where none is bound.
     std::array<int, 128> parameterOfController_;
     std::unique_ptr<IGraphics> graphics_;
+    StandaloneCommands* standalone_ = nullptr;
 };
 
 // The instance constructed most recently, or null once it is gone.

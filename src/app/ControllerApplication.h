@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/AppOptions.h"
+#include "app/AppSettings.h"
+#include "app/MidiPorts.h"
+#include "app/PortConnections.h"
+#include "app/StandaloneController.h"
+#include "controller/StandaloneCommands.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The panel as an application: the controller and its editor, MIDI out to a port and in
+// from a port, the ports chosen in the main menu's Preferences or on the command line, and
+// the ports and values remembered between runs. It sends nothing by itself: the user sends
+// with the editor and Transmit. Faults are shown with the port's name and leave the panel
+// working. Editor thread, except what the MIDI input thread hands to the controller.
+class ControllerApplication final : public StandaloneCommands {
+public:
+    static constexpr const char* kCaption = "Morvane Controller";
+
+    // `settingsPath` empty: nothing is remembered. The remembered values are taken at once.
+    ControllerApplication(std::unique_ptr<MidiPorts> ports, std::string settingsPath);
+    ~ControllerApplication() override;
+
+    // After the window opened: the ports of the command line, or else the remembered ones.
+    void ConnectPorts(const AppOptions& options);
+    // About once a second: reports the ports that went away.
+    void CheckPorts();
+    // The ports there are, one per line, for --list-ports.
+    std::string PortList();
+    // Remembers the chosen ports and the panel's values.
+    bool SaveSettings();
+
+    void ShowPreferences() override;
+    void Quit() override;
+    bool QuitRequested() const { return quitRequested_; }
+    // Runs when Quit is chosen, e.g. to end the window's message loop.
+    void OnQuit(std::function<void()> action) { onQuit_ = std::move(action); }
+
+    StandaloneController& Controller() { return *controller_; }
+    PortConnections& Connections() { return *connections_; }
+    // Every fault message shown so far.
+    const std::vector<std::string>& Reported() const { return reported_; }
+
+    static std::string DefaultSettingsPath();
+
+private:
+    void Choose(PortDirection direction, const std::string& name);
+    void Report(const std::string& message);
+
+    std::unique_ptr<MidiPorts> ports_;
+    std::string settingsPath_;
+    AppSettings remembered_;
+    std::unique_ptr<StandaloneController> controller_;
+    std::unique_ptr<PortConnections> connections_;
+    std::vector<std::string> reported_;
+    std::function<void()> onQuit_;
+    bool quitRequested_ = false;
+};
