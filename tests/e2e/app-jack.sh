@@ -129,16 +129,18 @@ read -r _ _ left top right bottom <<< "$(ask 'track 12')"
 middle=$(((top + bottom) / 2))
 ask "drag $((right - 5)) $middle $((left - 20)) $middle" > /dev/null
 sleep 0.3
-expected_drag=$'b0 30 71\nb0 30 4a\nb0 30 23\nb0 30 01'
+# The handle stands at 127 while the binding has sent nothing yet, so the first step sends 127.
+expected_drag=$'b0 30 7f\nb0 30 57\nb0 30 31\nb0 30 0b'
 check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"\$0\" ]]" "$expected_drag"
 [[ "$(recorded)" == "$expected_drag" ]] || recorded | sed 's/^/  drag sent: /'
 
-# Init: every default, in controller order, channel 1.
-defaults=$'b0 28 18\nb0 29 40\nb0 2a 20\nb0 2b 21\nb0 2c 40\nb0 2d 00\nb0 2e 00\nb0 2f 7f\nb0 30 7f\nb0 31 40\nb0 32 00\nb0 33 7f\nb0 34 40\nb0 35 00\nb0 36 00\nb0 37 21\nb0 38 7f\nb0 39 00'
+# Init: every default (within its range), in controller order, channel 1.
+defaults=$'b0 28 18\nb0 29 40\nb0 2a 20\nb0 2b 21\nb0 2c 40\nb0 2d 01\nb0 2e 01\nb0 2f 7f\nb0 30 7f\nb0 31 40\nb0 32 01\nb0 33 7f\nb0 34 40\nb0 35 01\nb0 36 01\nb0 37 21\nb0 38 7f\nb0 39 00'
 ask "menu Init Controller State" > /dev/null
 ask "click 20 10" > /dev/null
 sleep 0.3
 check "Init sends every default" bash -c "[[ '$(recorded | tail -n 18)' == \"\$0\" ]]" "$defaults"
+[[ "$(recorded | tail -n 18)" == "$defaults" ]] || recorded | sed 's/^/  recorded: /'
 
 # The instrument turns two knobs: the rows follow and nothing comes back.
 before=$(recorded | wc -l)
@@ -161,8 +163,9 @@ check "nothing comes back from what the instrument sent" bash -c "[[ '$(recorded
 ask "menu Transmit Controller State" > /dev/null
 ask "click 20 10" > /dev/null
 sleep 0.3
+transmitted=$(recorded | tail -n 18)
 check "Transmit sends what the instrument set" \
-    bash -c "recorded | tail -n 18 | grep -qx 'b0 30 14' && recorded | tail -n 18 | grep -qx 'b0 2a 60'"
+    bash -c "grep -qx 'b0 30 14' <<<\"\$0\" && grep -qx 'b0 2a 60' <<<\"\$0\"" "$transmitted"
 
 # The recorder goes away and comes back: the fault names the port, choosing it reconnects.
 stop "$dump_pid"
