@@ -149,8 +149,9 @@ TEST_F(ControllerApplicationTest, ControlChangesFromTheInputMoveRowsAndNothingGo
     Start(options);
     ASSERT_TRUE(ports_->Deliver({0, 0xB0, 48, 20}));
     ASSERT_TRUE(ports_->Deliver({0, 0x90, 60, 100}));
-    EXPECT_EQ(Parameter(kVcfFrequency).value, 20);
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 127) << "taken at the editor's next tick";
     window_->Tick();
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 20);
     EXPECT_EQ(RowOf(kVcfFrequency).Value(), Parameter(kVcfFrequency).NormalizedOf(20));
     EXPECT_TRUE(ports_->sent.empty()) << "no echo, no MIDI through";
 

@@ -2,12 +2,14 @@
 
 #include "app/MidiPorts.h"
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
 // MIDI ports for tests: the lists are what the test puts in them, ports named in `refused`
-// fail to open with `refusal`, sent messages are recorded and Deliver plays the instrument.
+// fail to open with `refusal`, sent messages are recorded and Deliver plays the instrument
+// (its messages wait at the open input until taken).
 struct FakeMidiPorts final : MidiPorts {
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
@@ -16,7 +18,7 @@ struct FakeMidiPorts final : MidiPorts {
     std::string openOutput;
     std::string openInput;
     std::vector<IMidiMessage> sent;
-    Receiver receiver;
+    std::deque<IMidiMessage> waiting;
 
     std::vector<std::string> OutputNames() override { return outputs; }
     std::vector<std::string> InputNames() override { return inputs; }
@@ -29,19 +31,23 @@ struct FakeMidiPorts final : MidiPorts {
         sent.push_back(message);
         return true;
     }
-    bool OpenInput(const std::string& name, Receiver arrived, std::string& error) override {
-        if (!Open(name, openInput, error)) return false;
-        receiver = std::move(arrived);
-        return true;
+    bool OpenInput(const std::string& name, std::string& error) override {
+        return Open(name, openInput, error);
     }
     void CloseInput() override {
         openInput.clear();
-        receiver = nullptr;
+        waiting.clear();
+    }
+    bool NextReceived(IMidiMessage& message) override {
+        if (waiting.empty()) return false;
+        message = waiting.front();
+        waiting.pop_front();
+        return true;
     }
     // The instrument sends a message to the open input; false when none is open.
     bool Deliver(const IMidiMessage& message) {
-        if (!receiver) return false;
-        receiver(message);
+        if (openInput.empty()) return false;
+        waiting.push_back(message);
         return true;
     }
 

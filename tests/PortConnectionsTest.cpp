@@ -19,9 +19,15 @@ protected:
         ports_.refused = {"Busy Port"};
     }
 
+    // Takes what waits at the input; the number of messages taken.
+    int TakeReceived() {
+        int count = 0;
+        for (IMidiMessage message; connections_.NextReceived(message);) ++count;
+        return count;
+    }
+
     FakeMidiPorts ports_;
-    int received_ = 0;
-    PortConnections connections_{ports_, [this](const IMidiMessage&) { ++received_; }};
+    PortConnections connections_{ports_};
 };
 
 TEST_F(PortConnectionsTest, ChoosingAPortConnectsItOrSaysWhyNotNamingIt) {
@@ -61,6 +67,7 @@ TEST_F(PortConnectionsTest, APortThatGoesAwayIsReportedOnceAndChoosingItAgainRec
     connections_.Choose(PortDirection::kInput, "Synth In");
     EXPECT_TRUE(connections_.Send({0, 0xB0, 48, 1}));
     EXPECT_TRUE(ports_.Deliver({0, 0xB0, 48, 2}));
+    EXPECT_EQ(TakeReceived(), 1);
     EXPECT_TRUE(connections_.CheckStillThere().empty());
 
     ports_.outputs.clear();
@@ -83,7 +90,7 @@ TEST_F(PortConnectionsTest, APortThatGoesAwayIsReportedOnceAndChoosingItAgainRec
     EXPECT_TRUE(ports_.Deliver({0, 0xB0, 48, 6}));
     ASSERT_EQ(ports_.sent.size(), 2u);
     EXPECT_EQ(ports_.sent[1].data2, 5);
-    EXPECT_EQ(received_, 2);
+    EXPECT_EQ(TakeReceived(), 1);
 }
 
 TEST(AppSettings, PortsAndValuesSurviveTheFileAndBadLinesAreSkipped) {

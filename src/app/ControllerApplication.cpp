@@ -39,17 +39,17 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
     : ports_(std::move(ports)),
       settingsPath_(std::move(settingsPath)),
       remembered_(AppSettings::Load(settingsPath_)) {
+    connections_ = std::make_unique<PortConnections>(*ports_);
     controller_ = std::make_unique<StandaloneController>(
-        [this](const IMidiMessage& message) { return connections_->Send(message); });
-    connections_ = std::make_unique<PortConnections>(
-        *ports_, [this](const IMidiMessage& message) { controller_->MidiReceived(message); });
+        [this](const IMidiMessage& message) { return connections_->Send(message); },
+        [this](IMidiMessage& message) { return connections_->NextReceived(message); });
     controller_->SetStandaloneCommands(this);
     controller_->TakeRememberedValues(remembered_.values);
 }
 
 ControllerApplication::~ControllerApplication() {
-    connections_.reset();  // no MIDI arrives while the controller goes
-    controller_->SetStandaloneCommands(nullptr);
+    controller_.reset();  // the editor closes while the ports are still there
+    connections_.reset();
 }
 
 std::string ControllerApplication::DefaultSettingsPath() {

@@ -16,7 +16,7 @@
 // from a port, the ports chosen in the main menu's Preferences or on the command line, and
 // the ports and values remembered between runs. It sends nothing by itself: the user sends
 // with the editor and Transmit. Faults are shown with the port's name and leave the panel
-// working. Editor thread, except what the MIDI input thread hands to the controller.
+// working. Editor thread.
 class ControllerApplication final : public StandaloneCommands {
 public:
     static constexpr const char* kCaption = "Morvane Controller";
@@ -54,8 +54,8 @@ private:
     std::unique_ptr<MidiPorts> ports_;
     std::string settingsPath_;
     AppSettings remembered_;
-    std::unique_ptr<StandaloneController> controller_;
     std::unique_ptr<PortConnections> connections_;
+    std::unique_ptr<StandaloneController> controller_;
     std::vector<std::string> reported_;
     std::function<void()> onQuit_;
     bool quitRequested_ = false;

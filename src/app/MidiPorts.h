@@ -2,17 +2,15 @@
 
 #include "controller/IMidiMessage.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 // The system's MIDI ports as the application sees them: lists of port names, one output
-// and one input open at a time. RtMidi fills it in; tests use fake ports.
+// and one input open at a time. What arrives at the input waits in the system's queue until
+// the editor's thread takes it, so no thread of the MIDI system ever waits for the panel.
+// RtMidi fills it in; tests use fake ports.
 class MidiPorts {
 public:
-    // MIDI input thread: a short message arrived at the open input.
-    using Receiver = std::function<void(const IMidiMessage&)>;
-
     virtual ~MidiPorts() = default;
 
     // The ports there are now; empty when the system has none or cannot list them.
@@ -25,6 +23,8 @@ public:
     // False when no output is open or the system refused the message.
     virtual bool Send(const IMidiMessage& message) = 0;
 
-    virtual bool OpenInput(const std::string& name, Receiver receiver, std::string& error) = 0;
+    virtual bool OpenInput(const std::string& name, std::string& error) = 0;
     virtual void CloseInput() = 0;
+    // The next short message that arrived at the open input; false when none waits.
+    virtual bool NextReceived(IMidiMessage& message) = 0;
 };

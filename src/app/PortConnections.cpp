@@ -10,8 +10,7 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-PortConnections::PortConnections(MidiPorts& ports, MidiPorts::Receiver receiver)
-    : ports_(ports), receiver_(std::move(receiver)) {}
+PortConnections::PortConnections(MidiPorts& ports) : ports_(ports) {}
 
 PortConnections::~PortConnections() {
     Close(PortDirection::kInput);
@@ -46,7 +45,7 @@ std::string PortConnections::Choose(PortDirection direction, const std::string& 
     std::string error;
     const bool opened = direction == PortDirection::kOutput
                             ? ports_.OpenOutput(name, error)
-                            : ports_.OpenInput(name, receiver_, error);
+                            : ports_.OpenInput(name, error);
     if (!opened) {
         return Describe(direction, name) + " cannot be opened" +
                (error.empty() ? std::string(".") : ": " + error);
@@ -81,4 +80,8 @@ std::vector<std::string> PortConnections::CheckStillThere() {
 
 bool PortConnections::Send(const IMidiMessage& message) {
     return output_.connected && ports_.Send(message);
+}
+
+bool PortConnections::NextReceived(IMidiMessage& message) {
+    return input_.connected && ports_.NextReceived(message);
 }

@@ -13,7 +13,7 @@ enum class PortDirection { kOutput, kInput };
 // thread.
 class PortConnections {
 public:
-    PortConnections(MidiPorts& ports, MidiPorts::Receiver receiver);
+    explicit PortConnections(MidiPorts& ports);
     ~PortConnections();
     PortConnections(const PortConnections&) = delete;
     PortConnections& operator=(const PortConnections&) = delete;
@@ -31,6 +31,8 @@ public:
 
     // False when no output is connected or the port refused the message.
     bool Send(const IMidiMessage& message);
+    // The next message from the connected input; false when none waits.
+    bool NextReceived(IMidiMessage& message);
 
     static std::string Describe(PortDirection direction, const std::string& name);
 
@@ -48,7 +50,6 @@ private:
     void Close(PortDirection direction);
 
     MidiPorts& ports_;
-    MidiPorts::Receiver receiver_;
     Link output_;
     Link input_;
 };

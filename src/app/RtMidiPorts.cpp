@@ -7,6 +7,8 @@
 namespace {
 
 constexpr const char* kClientName = "Morvane Controller";
+// Messages the input holds for the editor's next tick; a knob turned fast sends a few dozen.
+constexpr unsigned kInputQueueSize = 1024;
 
 std::vector<RtMidi::Api> CandidateApis(const std::string& wanted) {
     if (wanted == "alsa") return {RtMidi::LINUX_ALSA};
@@ -60,7 +62,7 @@ RtMidiPorts::RtMidiPorts(const std::string& api, std::string& error) {
     for (RtMidi::Api candidate : CandidateApis(api)) {
         try {
             auto output = std::make_unique<RtMidiOut>(candidate, kClientName);
-            auto input = std::make_unique<RtMidiIn>(candidate, kClientName);
+            auto input = std::make_unique<RtMidiIn>(candidate, kClientName, kInputQueueSize);
             input->ignoreTypes(true, true, true);
             output_ = std::move(output);
             input_ = std::move(input);
@@ -105,36 +107,31 @@ bool RtMidiPorts::Send(const IMidiMessage& message) {
     return true;
 }
 
-bool RtMidiPorts::OpenInput(const std::string& name, Receiver receiver, std::string& error) {
+bool RtMidiPorts::OpenInput(const std::string& name, std::string& error) {
     if (!input_) {
         error = "no MIDI system";
         return false;
     }
-    CloseInput();
-    receiver_ = std::move(receiver);
-    try {
-        input_->setCallback(&RtMidiPorts::Arrived, this);
-    } catch (const RtMidiError& failure) {
-        error = failure.getMessage();
-        return false;
-    }
-    callbackSet_ = true;
     return OpenByName(*input_, name, "in", error);
 }
 
 void RtMidiPorts::CloseInput() {
-    if (!input_) return;
-    input_->closePort();
-    if (callbackSet_) input_->cancelCallback();
-    callbackSet_ = false;
+    if (input_) input_->closePort();
 }
 
-void RtMidiPorts::Arrived(double /*seconds*/, std::vector<unsigned char>* bytes, void* self) {
-    auto* ports = static_cast<RtMidiPorts*>(self);
-    if (!bytes || bytes->empty() || !ports->receiver_) return;
-    IMidiMessage message;
-    message.status = (*bytes)[0];
-    message.data1 = bytes->size() > 1 ? (*bytes)[1] : 0;
-    message.data2 = bytes->size() > 2 ? (*bytes)[2] : 0;
-    ports->receiver_(message);
+bool RtMidiPorts::NextReceived(IMidiMessage& message) {
+    if (!input_) return false;
+    do {
+        try {
+            input_->getMessage(&arrived_);
+        } catch (const RtMidiError&) {
+            return false;
+        }
+    } while (!arrived_.empty() && arrived_.size() > 3);  // system exclusive: not for the panel
+    if (arrived_.empty()) return false;
+    message = IMidiMessage{};
+    message.status = arrived_[0];
+    message.data1 = arrived_.size() > 1 ? arrived_[1] : 0;
+    message.data2 = arrived_.size() > 2 ? arrived_[2] : 0;
+    return true;
 }

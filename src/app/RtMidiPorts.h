@@ -22,18 +22,16 @@ public:
     bool OpenOutput(const std::string& name, std::string& error) override;
     void CloseOutput() override;
     bool Send(const IMidiMessage& message) override;
-    bool OpenInput(const std::string& name, Receiver receiver, std::string& error) override;
+    bool OpenInput(const std::string& name, std::string& error) override;
     void CloseInput() override;
+    bool NextReceived(IMidiMessage& message) override;
 
     // The MIDI system in use, e.g. "JACK", or empty.
     const std::string& SystemName() const { return systemName_; }
 
 private:
-    static void Arrived(double seconds, std::vector<unsigned char>* bytes, void* self);
-
     std::unique_ptr<RtMidiOut> output_;
     std::unique_ptr<RtMidiIn> input_;
-    Receiver receiver_;
-    bool callbackSet_ = false;
+    std::vector<unsigned char> arrived_;
     std::string systemName_;
 };

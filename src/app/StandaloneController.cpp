@@ -6,8 +6,21 @@
 #include <algorithm>
 #include <cmath>
 
-StandaloneController::StandaloneController(Output output)
-    : MorvaneController(nullptr), output_(std::move(output)) {}
+namespace {
+// A flood of messages cannot hold up the editor: the rest waits for the next tick.
+constexpr int kLargestInputPerTick = 256;
+}  // namespace
+
+StandaloneController::StandaloneController(Output output, Input input)
+    : MorvaneController(nullptr), output_(std::move(output)), input_(std::move(input)) {}
+
+void StandaloneController::EditorTimerTick() {
+    IMidiMessage message;
+    for (int i = 0; i < kLargestInputPerTick && input_ && input_(message); ++i) {
+        MidiReceived(message);
+    }
+    MorvaneController::EditorTimerTick();
+}
 
 bool StandaloneController::SendMidiMessage(const IMidiMessage& message) {
     return output_ && output_(message);

@@ -9,11 +9,15 @@
 class StandaloneController final : public MorvaneController {
 public:
     using Output = std::function<bool(const IMidiMessage&)>;
+    // Editor thread: the next message from the instrument; false when none waits.
+    using Input = std::function<bool(IMidiMessage&)>;
 
-    explicit StandaloneController(Output output);
+    StandaloneController(Output output, Input input);
 
     // Thread that sends, with the lock held: true when the output took the message.
     bool SendMidiMessage(const IMidiMessage& message) override;
+    // Editor thread, at every redraw tick: what the instrument sent moves the rows first.
+    void EditorTimerTick() override;
 
     // Editor thread. Opens the editor in `parent` (the application's window) at its stored
     // scale; false when the window could not be made.
@@ -29,6 +33,7 @@ private:
     void TakeRememberedValue(const std::string& name, double value);
 
     Output output_;
+    Input input_;
 };
 
 template <typename NamedValues>

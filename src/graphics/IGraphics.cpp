@@ -341,7 +341,7 @@ bool IGraphics::EntryAcceptsCharacter(unsigned character) {
 }
 
 void IGraphics::TimerTick() {
-    plugin_.DeliverPostedValuesToEditor();
+    plugin_.EditorTimerTick();
     if (entry_.ServeTick(*services_)) return;
     RedrawDirtyControls();
 }

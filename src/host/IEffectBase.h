@@ -80,6 +80,8 @@ public:
     void PostValueToEditor(int index) { postedValues_.Post(index); }
     // Editor thread: the controls take the values posted since the last call.
     void DeliverPostedValuesToEditor();
+    // Editor thread, at every tick of the editor's redraw timer before it repaints.
+    virtual void EditorTimerTick() { DeliverPostedValuesToEditor(); }
     virtual void SetBlockSize(int frames);
 
     bool SerializePresets(StateChunk& chunk);

@@ -13,7 +13,10 @@ feed=$(realpath "$2")
 pictures=${3:-}
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
-export JACK_DEFAULT_SERVER=morvane-app-$$
+# One server name per checkout: JACK keeps a machine-wide table of eight server names, and a
+# server that ends without leaving its entry (killed hard) is only cleared by one of the
+# same name starting again.
+export JACK_DEFAULT_SERVER=morvane-app-$(realpath "$(dirname "$0")" | cksum | cut -d' ' -f1)
 mkdir -p "$XDG_CONFIG_HOME"
 
 passed=0
@@ -42,6 +45,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 wait_for_port() {  # wait_for_port NAME: true once JACK lists it (5 s at most)
     local tries
@@ -54,7 +58,7 @@ wait_for_port() {  # wait_for_port NAME: true once JACK lists it (5 s at most)
 
 start_dump() {  # records into $work/dump.N, N counting the recorders started
     dumps=$((${dumps:-0} + 1))
-    jack_midi_dump > "$work/dump.$dumps" 2>/dev/null &
+    stdbuf -oL jack_midi_dump > "$work/dump.$dumps" 2>/dev/null &
     dump_pid=$!
     wait_for_port midi-monitor:input
 }
@@ -62,6 +66,15 @@ start_dump() {  # records into $work/dump.N, N counting the recorders started
 # The bytes recorded so far by the current recorder, one message per line ("b0 30 14").
 recorded() {
     sed -n 's/^ *[0-9]*: \(\([0-9a-f][0-9a-f] \?\)*\).*/\1/p' "$work/dump.$dumps" | sed 's/ *$//'
+}
+
+settle() {  # settle N: waits (5 s at most) until the recorder holds N messages
+    local tries
+    for tries in $(seq 50); do
+        (($(recorded | wc -l) >= $1)) && break
+        sleep 0.1
+    done
+    sleep 0.1
 }
 
 # Sends one script line to the application and waits for its answer line.
@@ -103,7 +116,11 @@ fi
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for tries in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-start_dump
+if ! jack_lsp >/dev/null 2>&1 || ! start_dump; then
+    echo "FAIL the JACK server $JACK_DEFAULT_SERVER and its recorder start"
+    sed 's/^/  jackd: /' "$work/jackd.log"
+    exit 1
+fi
 mkfifo "$work/feed.in" "$work/feed.out"
 "$feed" < "$work/feed.in" > "$work/feed.out" &
 feed_pid=$!
@@ -128,7 +145,7 @@ check "nothing is sent at start" bash -c "[[ -z '$(recorded)' ]]"
 read -r _ _ left top right bottom <<< "$(ask 'track 12')"
 middle=$(((top + bottom) / 2))
 ask "drag $((right - 5)) $middle $((left - 20)) $middle" > /dev/null
-sleep 0.3
+settle 4
 # The handle stands at 127 while the binding has sent nothing yet, so the first step sends 127.
 expected_drag=$'b0 30 7f\nb0 30 57\nb0 30 31\nb0 30 0b'
 check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"\$0\" ]]" "$expected_drag"
@@ -138,7 +155,7 @@ check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"
 defaults=$'b0 28 18\nb0 29 40\nb0 2a 20\nb0 2b 21\nb0 2c 40\nb0 2d 01\nb0 2e 01\nb0 2f 7f\nb0 30 7f\nb0 31 40\nb0 32 01\nb0 33 7f\nb0 34 40\nb0 35 01\nb0 36 01\nb0 37 21\nb0 38 7f\nb0 39 00'
 ask "menu Init Controller State" > /dev/null
 ask "click 20 10" > /dev/null
-sleep 0.3
+settle 22
 check "Init sends every default" bash -c "[[ '$(recorded | tail -n 18)' == \"\$0\" ]]" "$defaults"
 [[ "$(recorded | tail -n 18)" == "$defaults" ]] || recorded | sed 's/^/  recorded: /'
 
@@ -162,7 +179,7 @@ check "nothing comes back from what the instrument sent" bash -c "[[ '$(recorded
 # Transmit sends the followed values.
 ask "menu Transmit Controller State" > /dev/null
 ask "click 20 10" > /dev/null
-sleep 0.3
+settle 40
 transmitted=$(recorded | tail -n 18)
 check "Transmit sends what the instrument set" \
     bash -c "grep -qx 'b0 30 14' <<<\"\$0\" && grep -qx 'b0 2a 60' <<<\"\$0\"" "$transmitted"
@@ -170,6 +187,7 @@ check "Transmit sends what the instrument set" \
 # The recorder goes away and comes back: the fault names the port, choosing it reconnects.
 stop "$dump_pid"
 dump_pid=""
+for tries in $(seq 50); do jack_lsp 2>/dev/null | grep -qxF midi-monitor:input || break; sleep 0.1; done
 ask "check-ports" > /dev/null
 check "a port that went away is reported by name" \
     grep -q 'MIDI output port "midi-monitor:input" has gone away' "$work/app.err"
@@ -179,8 +197,9 @@ ask "menu MIDI Output > midi-monitor:input" > /dev/null
 ask "click 20 10" > /dev/null
 ask "menu Transmit Controller State" > /dev/null
 ask "click 20 10" > /dev/null
-sleep 0.3
+settle 18
 check "choosing the port again reconnects" bash -c "[[ '$(recorded | wc -l)' == 18 ]]"
+[[ "$(recorded | wc -l)" == 18 ]] || recorded | sed 's/^/  after reconnecting: /' 
 
 # Quit ends the application and the ports and values are remembered.
 ask "menu &Quit" > /dev/null
