@@ -1,8 +1,6 @@
 // The main menu's commands, chosen through the "Main Menu" button as a user would.
 #include "EditorFixture.h"
 
-#include "controller/ControllerCommands.h"
-#include "editor/IBasicMainMenu.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +33,8 @@ protected:
         Window().ChooseMenuItem(item);
         Window().Click(20, 10);
     }
-    IBasicMainMenu& MenuButton() { return dynamic_cast<IBasicMainMenu&>(*Graphics().ControlAt(1)); }
+    // The check mark of "Always on top" in the menu shown last.
+    bool ShownMark() const { return window_->ShownMenus().back().items[0].checked; }
     std::string TemporaryFile(const char* name) { return settings_.Root() + "/" + name; }
 };
 
@@ -67,20 +66,52 @@ TEST_F(ControllerCommandsTest, InitSendsEveryDefaultOnChannelOneInControllerOrde
     EXPECT_EQ(Parameter(kVcfFrequency).value, 127);
 }
 
-// The values are not pushed into the rows: a handle stays where it was until the user next
-// moves it, while the repaint after the menu shows the new value text.
-TEST_F(ControllerCommandsTest, InitLeavesTheHandlesWhereTheyWere) {
-    const IBounds track = Row(kVcfFrequency).TrackBounds();
-    Window().Click(track.left + 2, Row(kVcfFrequency).Bounds().top + 7);
-    ASSERT_EQ(Row(kVcfFrequency).Value(), 0.0);
-    Choose("Init Controller State");
-    Window().Tick();
-    EXPECT_EQ(Row(kVcfFrequency).Value(), 0.0);
-    const IBounds painted = Window().LastPaintedArea();
-    EXPECT_TRUE(painted.left == 0 && painted.top == 0 && painted.right >= 400 &&
-                painted.bottom >= 362) << "the whole editor";
-    EXPECT_EQ(Pixel(track.left, Row(kVcfFrequency).Bounds().top + 4), kBlack);
+// After Init or a Load the rows show the new values: the handle is drawn where the value
+// is, and a press on the drawn handle passes that value, which sends nothing. Neither
+// command sends more than its transmission.
+struct NewValuesCase {
+    const char* command;
+    int expected;  // "VCF - Frequency" after the command
+};
+
+class NewValuesInTheRows : public ControllerCommandsTest,
+                           public ::testing::WithParamInterface<NewValuesCase> {};
+
+TEST_P(NewValuesInTheRows, MoveTheHandlesAndAPressOnOneSendsNothing) {
+    const std::string path = TemporaryFile("state.fxp");
+    Parameter(kVcfFrequency).value = 100;
+    Window().AnswerFileDialog(path);
+    Choose("Save Controller State");
+    const VellSliderControl& row = Row(kVcfFrequency);
+    const IBounds track = row.TrackBounds();
+    const int y = row.Bounds().top + 7;
+    Window().Click(track.left + 2, y);
+    Window().Tick(2);
+    ASSERT_EQ(Parameter(kVcfFrequency).value, 1);
+    Host().midiOut.clear();
+
+    if (GetParam().command == std::string("Load Controller State")) Window().AnswerFileDialog(path);
+    Choose(GetParam().command);
+    Window().Tick(2);
+    EXPECT_EQ(Host().midiOut.size(), 18u);
+    ASSERT_EQ(Parameter(kVcfFrequency).value, GetParam().expected);
+    const int handleLeft =
+        track.left + TruncateToInt((track.Width() - 10 + 1) * Row(kVcfFrequency).Value());
+    const int handleTop = row.Bounds().top + 4;
+    EXPECT_EQ(Pixel(handleLeft, handleTop), kBlack);
+    EXPECT_EQ(Pixel(handleLeft + 9, handleTop), kBlack);
+    EXPECT_EQ(Pixel(track.left, handleTop), kWhite) << "nothing left where the handle was";
+
+    Host().midiOut.clear();
+    Window().Click(handleLeft + 5, y);
+    EXPECT_TRUE(Host().midiOut.empty());
+    EXPECT_EQ(Parameter(kVcfFrequency).value, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, NewValuesInTheRows,
+                         ::testing::Values(NewValuesCase{"Init Controller State", 127},
+                                           NewValuesCase{"Load Controller State", 100}),
+                         [](const auto& info) { return std::string(info.param.command).substr(0, 4); });
 
 TEST_F(ControllerCommandsTest, TransmitUsesTheSelectedChannelAndInitGoesBackToChannelOne) {
     Choose("Init Controller State");
@@ -138,30 +169,69 @@ TEST_F(ControllerCommandsTest, CancelledLoadStillTransmitsAndCancelledSaveWrites
         << "only GuiScale.ini";
 }
 
-TEST_F(ControllerCommandsTest, AlwaysOnTopFlipsTheWindowAndTheCheckMark) {
-    ASSERT_FALSE(ControllerCommands::IsAlwaysOnTop());
+TEST_F(ControllerCommandsTest, AlwaysOnTopFlipsTheWindowAndTheMarkShowsIt) {
     Choose("Always on top");
+    EXPECT_FALSE(ShownMark()) << "the window starts in the normal band";
     EXPECT_TRUE(Window().IsTopmost());
-    EXPECT_TRUE(ControllerCommands::IsAlwaysOnTop());
-    EXPECT_TRUE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
     Choose("Always on top");
+    EXPECT_TRUE(ShownMark());
     EXPECT_FALSE(Window().IsTopmost());
-    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
-    EXPECT_FALSE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
+    Window().DismissNextMenu();
+    Window().Click(20, 10);
+    EXPECT_FALSE(ShownMark());
 }
 
-// The mark flips on every pick; the flag only when the window followed.
-TEST_F(ControllerCommandsTest, FailedAlwaysOnTopStillFlipsTheMarkButNotTheFlag) {
-    Window().SetTopmostWorks(false);
+// The mark shows the window's real band when the menu opens, and the command turns that:
+// whether another editor in the same top-level window moved it, or the move failed.
+struct RealBandCase {
+    const char* name;
+    bool movedElsewhere;  // another editor of the same window put it in the topmost band
+    bool moveWorks;
+    bool markShown;
+    bool topmostAfter;
+};
+
+class AlwaysOnTopFollowsTheWindow : public ControllerCommandsTest,
+                                    public ::testing::WithParamInterface<RealBandCase> {};
+
+TEST_P(AlwaysOnTopFollowsTheWindow, MarkAndCommandUseTheRealBand) {
+    const RealBandCase& band = GetParam();
+    if (band.movedElsewhere) Window().SetTopLevelTopmost(true);
+    Window().SetTopmostWorks(band.moveWorks);
     Choose("Always on top");
-    EXPECT_TRUE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
-    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
-    Window().SetTopmostWorks(true);
+    EXPECT_EQ(ShownMark(), band.markShown);
+    EXPECT_EQ(Window().IsTopmost(), band.topmostAfter);
+    Window().DismissNextMenu();
+    Window().Click(20, 10);
+    EXPECT_EQ(ShownMark(), band.topmostAfter) << "the next menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, AlwaysOnTopFollowsTheWindow,
+                         ::testing::Values(RealBandCase{"Normal", false, true, false, true},
+                                           RealBandCase{"MadeTopmostElsewhere", true, true, true, false},
+                                           RealBandCase{"MoveFails", false, false, false, false},
+                                           RealBandCase{"TopmostAndMoveFails", true, false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two editors, each in a window of its own: one window in the topmost band leaves the other
+// editor's mark cleared, and its command puts its own window there too.
+TEST_F(ControllerCommandsTest, SecondEditorsMarkAndCommandFollowItsOwnWindow) {
     Choose("Always on top");
-    EXPECT_FALSE(MenuButton().Menu().items[0].Has(kMenuItemChecked));
-    EXPECT_TRUE(ControllerCommands::IsAlwaysOnTop());
-    Choose("Always on top");
-    EXPECT_FALSE(ControllerCommands::IsAlwaysOnTop());
+    ASSERT_TRUE(Window().IsTopmost());
+    Instance second;
+    auto services = std::make_unique<platform::ScriptedWindowServices>(second.Controller().Graphics());
+    platform::ScriptedWindowServices& secondWindow = *services;
+    second.Controller().Graphics().UseWindowServices(std::move(services));
+    int parent = 0;
+    ASSERT_EQ(second.Dispatch(vst::effEditOpen, 0, 0, &parent), 1);
+    secondWindow.Tick();
+    secondWindow.ChooseMenuItem("Always on top");
+    secondWindow.Click(20, 10);
+    ASSERT_EQ(secondWindow.ShownMenus().size(), 1u);
+    EXPECT_FALSE(secondWindow.ShownMenus().back().items[0].checked);
+    EXPECT_TRUE(secondWindow.IsTopmost());
+    EXPECT_TRUE(Window().IsTopmost());
+    second.Dispatch(vst::effEditClose);
 }
 
 TEST_F(ControllerCommandsTest, PreferencesAndQuitDoNothing) {

@@ -4,6 +4,7 @@
 
 #include "graphics/ValueEntry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -46,7 +47,8 @@ protected:
 
 }  // namespace
 
-// A press on the track jumps to the pointer, a drag follows it, even below the row.
+// A press on the track jumps to the pointer, a drag follows it, even below the row and past
+// the ends of the track.
 TEST_F(EditorInputTest, DragOnVcfFrequencySendsEachNewControllerValue) {
     const IBounds track = Row(kVcfFrequency).TrackBounds();
     const int y = Middle(kVcfFrequency);
@@ -57,8 +59,49 @@ TEST_F(EditorInputTest, DragOnVcfFrequencySendsEachNewControllerValue) {
     Window().Release(track.right - 1, y);
     const int middle = int(std::floor(1 + 126 * (double((track.Width() - 4) / 2) / (track.Width() - 4)) + 0.5));
     EXPECT_EQ(Host().midiOut, (Messages{Bytes(0xB0, 48, 1), Bytes(0xB0, 48, middle),
-                                         Bytes(0xB0, 48, 127)}));
+                                         Bytes(0xB0, 48, 1), Bytes(0xB0, 48, 127)}));
     EXPECT_EQ(Parameter(kVcfFrequency).value, 127);
+}
+
+struct DragEndCase {
+    const char* name;
+    int pastLeft;   // pixels left of the track where the drag ends (negative: right of it)
+    int expected;
+};
+
+class DragPastTheEnds : public EditorInputTest, public ::testing::WithParamInterface<DragEndCase> {};
+
+// One quick move from the middle of the track to beyond its end, as a fast hand gives it.
+TEST_P(DragPastTheEnds, GivesTheLowestOrHighestValue) {
+    const IBounds track = Row(kVcfFrequency).TrackBounds();
+    const int y = Middle(kVcfFrequency);
+    const int x = GetParam().pastLeft > 0 ? track.left - GetParam().pastLeft
+                                          : track.right - 1 - GetParam().pastLeft;
+    Window().Press(track.left + track.Width() / 2, y);
+    Window().Move(x, y + 25, platform::ScriptedWindowServices::Left());
+    Window().Release(x, y + 25);
+    ASSERT_FALSE(Host().midiOut.empty());
+    EXPECT_EQ(Host().midiOut.back(), Bytes(0xB0, 48, GetParam().expected));
+    EXPECT_EQ(Parameter(kVcfFrequency).value, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragPastTheEnds,
+                         ::testing::Values(DragEndCase{"OnePixelLeft", 1, 1},
+                                           DragEndCase{"FarLeft", 150, 1},
+                                           DragEndCase{"OnePixelRight", -1, 127},
+                                           DragEndCase{"FarRight", -300, 127}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only a drag follows the pointer past the ends: a press there leaves the value alone.
+TEST_F(EditorInputTest, PressJustOutsideTheTrackChangesNothing) {
+    Plugin().effect->setParameter(Plugin().effect, kVcfFrequency, 0.5f);
+    TellBindingCurrentValue(kVcfFrequency);
+    const IBounds track = Row(kVcfFrequency).TrackBounds();
+    for (int x : {track.left - 1, track.right}) {
+        Window().Click(x, Middle(kVcfFrequency));
+        EXPECT_EQ(Parameter(kVcfFrequency).value, 64) << x;
+    }
+    EXPECT_TRUE(Host().midiOut.empty());
 }
 
 TEST_F(EditorInputTest, PressOnTheHandleLeavesTheValueWhereItIs) {
@@ -110,6 +153,59 @@ TEST_F(EditorInputTest, WheelWorksOverTheValueTextButNotOverTheName) {
     Window().Wheel(row.ValueBounds().left + 5, Middle(kVcfKeyFollow), 120);
     EXPECT_EQ(Host().midiOut, (Messages{Bytes(0xB0, 49, 65)}));
 }
+
+// The row as drawn at every scale: a press on either edge of the drawn handle keeps the
+// value, and the wheel works over the middle of the value column.
+class ScaledRowTest : public EditorTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        MakeInstance((std::string("[gui]\nguiscale=") + GetParam() + "\n").c_str());
+        OpenEditor();
+        Plugin().effect->setParameter(Plugin().effect, kVcfFrequency, 0.3f);
+        Window().Tick(2);
+        Host().midiOut.clear();
+    }
+    int Middle(int paramIndex) { return (Row(paramIndex).Bounds().top + Row(paramIndex).Bounds().bottom) / 2; }
+    // The black pixels of the handle's top line: first and last x.
+    std::pair<int, int> DrawnHandle(int paramIndex) {
+        const IBounds track = Row(paramIndex).TrackBounds();
+        const int y = Row(paramIndex).Bounds().top + 4;
+        int first = -1;
+        int last = -1;
+        for (int x = track.left; x < track.right; ++x) {
+            if (Pixel(x, y) != kBlack) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return {first, last};
+    }
+};
+
+TEST_P(ScaledRowTest, PressOnEitherEdgeOfTheDrawnHandleKeepsTheValue) {
+    const int before = TruncateToInt(Parameter(kVcfFrequency).value);
+    const auto [first, last] = DrawnHandle(kVcfFrequency);
+    ASSERT_GE(first, 0);
+    EXPECT_GE(last - first + 1, 5);
+    for (int x : {first, last}) {
+        Window().Click(x, Middle(kVcfFrequency));
+        Window().Tick(2);
+        EXPECT_EQ(Parameter(kVcfFrequency).value, before) << "x = " << x;
+    }
+    EXPECT_TRUE(Host().midiOut.empty());
+}
+
+TEST_P(ScaledRowTest, WheelStepsOverTheMiddleOfTheValueText) {
+    const IBounds value = Row(kVcfKeyFollow).ValueBounds();
+    Window().Wheel((value.left + value.right) / 2, Middle(kVcfKeyFollow), 120);
+    EXPECT_EQ(Host().midiOut, (Messages{Bytes(0xB0, 49, 65)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledRowTest, ::testing::Values("0.7", "1", "1.5", "2", "2.5"),
+                         [](const auto& info) {
+                             std::string name = std::string("Scale") + info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(EditorInputTest, WheelOnTheLastListEntryStaysThere) {
     Parameter(kModWave).value = 3;

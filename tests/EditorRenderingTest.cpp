@@ -134,3 +134,51 @@ TEST_F(EditorTest, CornerHandleIsATriangleDarkestInTheCorner) {
     EXPECT_EQ(Pixel(386, 350), kWhite) << "above the diagonal nothing is drawn";
     EXPECT_EQ(Pixel(383, 361), kWhite);
 }
+
+namespace {
+
+class PartialRepaint : public EditorTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::uint32_t> AllPixels() const {
+        const platform::PixelBuffer& buffer = instance_->Controller().Graphics().BackBuffer();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < buffer.height; ++y) {
+            for (int x = 0; x < buffer.width; ++x) pixels.push_back(Pixel(x, y));
+        }
+        return pixels;
+    }
+};
+
+}  // namespace
+
+// A value from the host repaints one row. What lies outside that area stays in the back
+// buffer as it was: the buffer is then the same as after a repaint of the whole editor.
+TEST_P(PartialRepaint, LeavesTheBufferAsAFullRepaintWould) {
+    MakeInstance(GetParam());
+    OpenEditor();
+    Plugin().effect->setParameter(Plugin().effect, kVcfFrequency, 0.0f);
+    Window().Tick(3);
+    const platform::PixelBuffer& buffer = Graphics().BackBuffer();
+    const IBounds repainted = Window().LastPaintedArea();
+    ASSERT_LT(repainted.Height(), buffer.height / 4) << "one row, not the whole editor";
+    SavePng(std::string("partial-repaint-") + (GetParam() ? "scaled" : "1") + ".png");
+    const std::vector<std::uint32_t> afterPartial = AllPixels();
+
+    Window().Invalidate({0, 0, buffer.width, buffer.height});
+    Window().UpdateNow();
+    const std::vector<std::uint32_t> afterFull = AllPixels();
+    ASSERT_EQ(afterPartial.size(), afterFull.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < afterFull.size(); ++i) {
+        if (afterPartial[i] == afterFull[i]) continue;
+        if (differing++ == 0) {
+            ADD_FAILURE() << "first difference at (" << i % std::size_t(buffer.width) << ", "
+                          << i / std::size_t(buffer.width) << ")";
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScales, PartialRepaint,
+                         ::testing::Values(nullptr, "[gui]\nguiscale=2.5\n"),
+                         [](const auto& info) { return info.index == 0 ? "Scale1" : "Scale2_5"; });

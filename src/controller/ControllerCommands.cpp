@@ -4,11 +4,7 @@
 #include "controller/StandaloneCommands.h"
 #include "graphics/IGraphics.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<bool> alwaysOnTop{false};
 
 constexpr const char* kProgramExtension = "fxp";
 
@@ -32,14 +28,16 @@ void ControllerCommands::Run(int command) {
     }
 }
 
-bool ControllerCommands::IsAlwaysOnTop() { return alwaysOnTop; }
-
+// Another editor in the same window, or the host, may have changed the window's band since
+// this editor last did: the command turns what the window really shows.
 void ControllerCommands::ToggleAlwaysOnTop() {
-    const bool topmost = !alwaysOnTop;
-    if (graphics_.SetTopLevelTopmost(topmost)) alwaysOnTop = topmost;
+    graphics_.SetTopLevelTopmost(!graphics_.IsTopLevelTopmost());
 }
 
-void ControllerCommands::InitState() { owner_.TransmitControllerState(true); }
+void ControllerCommands::InitState() {
+    owner_.TransmitControllerState(true);
+    ShowValuesInEditor();
+}
 
 // The dialog opens on the desktop every time: no earlier choice is remembered. A cancelled
 // dialog or a file that does not load still sends the current settings.
@@ -47,7 +45,7 @@ void ControllerCommands::LoadState() {
     std::string path;
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
-    if (!path.empty()) owner_.LoadProgramFile(path);
+    if (!path.empty() && owner_.LoadProgramFile(path)) ShowValuesInEditor();
     owner_.TransmitControllerState(false);
 }
 
@@ -56,6 +54,13 @@ void ControllerCommands::SaveState() {
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kSave, folder, kProgramExtension);
     if (!path.empty()) owner_.SaveProgramFile(path);
+}
+
+// The rows take the new values as after a restored state: handles and value texts agree,
+// and the next press on a handle passes the value it shows. Nothing is sent for this.
+void ControllerCommands::ShowValuesInEditor() {
+    LockGuard guard(owner_.Lock());
+    owner_.RefreshEditorControls();
 }
 
 void ControllerCommands::TransmitState() { owner_.TransmitControllerState(false); }

@@ -34,12 +34,12 @@ public:
     void TransmitState();
     void About();
 
-    // Process-wide: off when the module is loaded, flipped only when the window followed.
-    static bool IsAlwaysOnTop();
     static std::string AboutText();
     static std::string AboutCaption();
 
 private:
+    void ShowValuesInEditor();
+
     MorvaneController& owner_;
     IGraphics& graphics_;
 };

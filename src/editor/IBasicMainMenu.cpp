@@ -20,16 +20,15 @@ IBasicMainMenu::IBasicMainMenu(MorvaneController& plugin)
     mainMenu_.AddItem("&About");
 }
 
-// The item's position in the menu is the command. The check mark of "Always on top" flips
-// with every pick, whether or not the window could follow.
+// The item's position in the menu is the command. The check mark of "Always on top" shows
+// the band the editor's top-level window is in when the menu opens.
 void IBasicMainMenu::MenuAction(int, int, const IMouseKeys&) {
     IGraphics* graphics = Graphics();
     if (!graphics) return;
+    IMenuItem& topmostItem = mainMenu_.items[kCmdAlwaysOnTop];
+    topmostItem.flags &= ~kMenuItemChecked;
+    if (graphics->IsTopLevelTopmost()) topmostItem.flags |= kMenuItemChecked;
     const IMenuModel* chosen = graphics->ShowPopupMenu(mainMenu_, bounds_);
     if (chosen != &mainMenu_) return;
-    const int command = mainMenu_.chosenIndex;
-    if (command == kCmdAlwaysOnTop) {
-        mainMenu_.items[kCmdAlwaysOnTop].flags ^= kMenuItemChecked;
-    }
-    ControllerCommands(owner_, *graphics).Run(command);
+    ControllerCommands(owner_, *graphics).Run(mainMenu_.chosenIndex);
 }

@@ -48,12 +48,15 @@ void VellSliderControl::ApplyScale(double scale) {
     entryBounds_.scaled.right = TruncateToInt(entryBounds_.design.right * (scale * kEntryRightShrink));
 }
 
-int VellSliderControl::HandleWidth() const { return 10 * TruncateToInt(scale_); }
+int VellSliderControl::HandleWidth() const {
+    return std::max(kLeastHandleWidth, 10 * TruncateToInt(scale_));
+}
 
-IBounds VellSliderControl::HandleBox(int handleWidth) const {
+IBounds VellSliderControl::HandleBox() const {
     const IBounds& track = trackBounds_.scaled;
-    const int x = TruncateToInt((track.right - track.left - handleWidth + 1) * Value()) + track.left;
-    return {x, bounds_.top + kHandleInset, x + handleWidth, bounds_.bottom - kHandleInset};
+    const int width = HandleWidth();
+    const int x = TruncateToInt((track.right - track.left - width + 1) * Value()) + track.left;
+    return {x, bounds_.top + kHandleInset, x + width, bounds_.bottom - kHandleInset};
 }
 
 bool VellSliderControl::Paint(IGraphics& graphics) {
@@ -66,8 +69,7 @@ bool VellSliderControl::Paint(IGraphics& graphics) {
     const IRgba handleColour = isHovered_ ? IRgba{hoverStyle_.colour.alpha, kHoverColour.red,
                                                   kHoverColour.green, kHoverColour.blue}
                                           : lineColour_;
-    graphics.FillBounds(handleColour, HandleBox(std::max(kLeastHandleWidth, HandleWidth())),
-                        Opacity());
+    graphics.FillBounds(handleColour, HandleBox(), Opacity());
 
     if (Plugin()->IsValidParameter(ParamIndex())) {
         const IParameter& parameter = BoundParameter();
@@ -91,7 +93,7 @@ void VellSliderControl::MousePressed(int x, int y, const IMouseKeys& /*keys*/) {
         }
         return;
     }
-    PositionFromPointer(x);
+    PositionFromPointer(x, false);
 }
 
 void VellSliderControl::MouseReleased(int, int, const IMouseKeys&) {
@@ -100,17 +102,19 @@ void VellSliderControl::MouseReleased(int, int, const IMouseKeys&) {
 }
 
 void VellSliderControl::MouseDragged(int x, int, int, int, const IMouseKeys&) {
-    PositionFromPointer(x);
+    PositionFromPointer(x, true);
 }
 
 // A press on the handle leaves the value where it is; anywhere else on the track the value
-// jumps to the pointer. The pointer's y plays no part, so a drag works above and below the
-// row. The value goes to the plugin again even when unchanged.
-void VellSliderControl::PositionFromPointer(int x) {
-    const IBounds handle = HandleBox(HandleWidth());
+// jumps to the pointer. A drag also follows the pointer past the ends of the track, to the
+// lowest or the highest value, however fast it left. The pointer's y plays no part, so a
+// drag works above and below the row. The value goes to the plugin again even when unchanged.
+void VellSliderControl::PositionFromPointer(int x, bool dragging) {
+    const IBounds handle = HandleBox();
     const bool onHandle = !handle.IsAllZero() && handle.Contains(pressX_, pressY_);
     const IBounds& track = trackBounds_.scaled;
-    if (!onHandle && !track.IsAllZero() && x >= track.left && x < track.right &&
+    const bool onTrack = x >= track.left && x < track.right;
+    if (!onHandle && !track.IsAllZero() && (onTrack || dragging) &&
         track.Height() >= kLeastTrackHeight) {
         const float position = float(x - track.left - kTrackGap) /
                                float(track.right - track.left - 2 * kTrackGap);
@@ -128,11 +132,11 @@ void VellSliderControl::MouseDoubleClicked(int, int, const IMouseKeys&) {
     MarkDirty(true);
 }
 
-// The wheel works over the track and the value text (the value column's width is taken
-// unscaled), not over the name.
+// The wheel works over the track and the value text, not over the name.
 void VellSliderControl::WheelTurned(int x, int, const IMouseKeys& keys, int notches) {
     const IBounds& track = trackBounds_.scaled;
-    if (x < track.left || x >= track.right + valueWidth_ || track.Height() < kLeastTrackHeight) {
+    const int wheelRight = track.right + TruncateToInt(valueWidth_ * scale_);
+    if (x < track.left || x >= wheelRight || track.Height() < kLeastTrackHeight) {
         return;
     }
     if (!Plugin()->IsValidParameter(ParamIndex())) return;

@@ -37,10 +37,10 @@ private:
         IBounds scaled;
     };
 
-    // The handle is 10 pixels wide per whole step of the scale: none below scale 1.
+    // The handle is 10 pixels wide per whole step of the scale, and never under 5.
     int HandleWidth() const;
-    IBounds HandleBox(int handleWidth) const;
-    void PositionFromPointer(int x);
+    IBounds HandleBox() const;
+    void PositionFromPointer(int x, bool dragging);
     const IParameter& BoundParameter() const;
 
     IRgba lineColour_{255, 0, 0, 0};

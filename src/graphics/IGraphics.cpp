@@ -364,13 +364,22 @@ void IGraphics::RedrawDirtyControls() {
     }
 }
 
+// The controls paint only inside the area: the background fills it alone, and what a control
+// reaching out of it draws stays off the rest of the buffer, which keeps what it holds. The
+// platform clips its text to the same area.
 void IGraphics::PaintArea(const IBounds& area) {
     if (area.IsEmpty()) return;
+    if (cairo_) {
+        cairo_save(cairo_);
+        cairo_rectangle(cairo_, area.left, area.top, area.Width(), area.Height());
+        cairo_clip(cairo_);
+    }
     for (auto& control : controls_) {
         if (control->IsHidden() || control->Bounds().IsEmpty()) continue;
         if (!Meets(area, control->Bounds())) continue;
         control->TakeRedrawRequest();
         control->Paint(*this);
     }
+    if (cairo_) cairo_restore(cairo_);
     if (surface_) cairo_surface_flush(surface_);
 }

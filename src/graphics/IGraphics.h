@@ -60,6 +60,8 @@ public:
     bool IsWindowOpen() const { return services_->IsWindowOpen(); }
     // Keeps the top-level window above others (or not); false when that failed.
     bool SetTopLevelTopmost(bool topmost) { return services_->SetTopLevelTopmost(topmost); }
+    // Whether the top-level window is now above others, whoever put it there.
+    bool IsTopLevelTopmost() { return services_->IsTopLevelTopmost(); }
 
     // ---- Asking the user ----
     void PromptForValue(IControl* control, int paramIndex, const IBounds& bounds);

@@ -108,6 +108,9 @@ public:
     // Keeps the top-level window that holds the editor above other windows, or returns it
     // to the normal band; false when that did not work.
     virtual bool SetTopLevelTopmost(bool topmost) = 0;
+    // Whether the top-level window that holds the editor is now kept above other windows
+    // (its real state, which another editor in the same window may have changed).
+    virtual bool IsTopLevelTopmost() = 0;
 
     // ---- Redraw ----
     // Adds the area to the window's invalid area (no erase).

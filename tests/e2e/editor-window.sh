@@ -132,6 +132,19 @@ out=$(run "editor input click:$((track_right + 10)),194 wait:200 type:-5 key:Ret
 verdict "a click on the value text opens the entry; -5 and Enter give 1: B0 30 01" "$out" \
     test "$(midi_of "$out")" == "B0 30 01"
 
+# Pasted text meets the same filter as typed text: only the digits of "1x0y0z" reach the
+# field, which then holds 100; with the letters it would commit as the lowest value.
+out=$(run "editor clipboard 1x0y0z" \
+    "editor input click:$((track_right + 10)),194 wait:200 key:Shift+Insert key:Return" "editor pump 100" \
+    "editor midi-log")
+verdict "Shift+Insert of 1x0y0z into the entry gives 100: B0 30 64" "$out" \
+    test "$(midi_of "$out")" == "B0 30 64"
+out=$(run "editor clipboard a6b4c" \
+    "editor input click:$((track_right + 10)),194 wait:200 rclick:$((track_right + 12)),194 wait-menu key:P key:Return" \
+    "editor pump 100" "editor midi-log")
+verdict "the entry's context menu pastes a6b4c as 64: B0 30 40" "$out" \
+    test "$(midi_of "$out")" == "B0 30 40"
+
 # A host that destroys its window without effEditClose and opens the editor again: the value
 # entry that was open is dropped, not applied later with an empty text (which would read as 0
 # and send B0 30 01). The row is at 64 first, so a click on the middle of its track sends
@@ -194,6 +207,18 @@ verdict "Always on top puts the host's top-level window in the topmost band" "$o
 out=$(menu key:Down key:Return; run "editor topmost")
 verdict "picking it again takes the window out of the topmost band" "$out" \
     grep -q "^editor topmost: no" <<<"$out"
+
+# Another editor in the same top-level window (stood in for by the host) puts the window in
+# the topmost band: this editor's mark shows it, and its command takes the window out again.
+out=$(run "editor set-topmost yes"; menu read-menu key:Escape)
+verdict "the mark of Always on top shows the band another editor put the window in" "$out" \
+    grep -qxF "menu item: Always on top (checked)" <<<"$out"
+out=$(menu key:Down key:Return; run "editor topmost")
+verdict "and picking it takes the window out of the topmost band" "$out" \
+    grep -q "^editor topmost: no" <<<"$out"
+out=$(menu read-menu key:Escape)
+verdict "after which the mark is cleared" "$out" \
+    grep -qxF "menu item: Always on top (not checked)" <<<"$out"
 
 # The main menu as it opens; the picture is taken while the popup waits for a key.
 area=$(screen_area)

@@ -52,6 +52,16 @@ void PosixWindowServices::DrawText(const ITextStyle& style, const std::string& t
     cairo_surface_flush(surface_);
 }
 
+void PosixWindowServices::PaintClipped(const IBounds& area) {
+    if (textContext_) {
+        cairo_save(textContext_);
+        cairo_rectangle(textContext_, area.left, area.top, area.Width(), area.Height());
+        cairo_clip(textContext_);
+    }
+    events_.PaintArea(area);
+    if (textContext_) cairo_restore(textContext_);
+}
+
 bool PosixWindowServices::ChooseFile(FileAction, std::string& path, std::string&,
                                      const std::string&) {
     path.clear();

@@ -24,6 +24,7 @@ public:
     IBounds WindowPlacement() const override { return {}; }
     void ResizeWindowBy(int, int) override {}
     bool SetTopLevelTopmost(bool) override { return false; }
+    bool IsTopLevelTopmost() override { return false; }
 
     void Invalidate(const IBounds&) override {}
     void Validate(const IBounds&) override {}
@@ -52,6 +53,8 @@ public:
 
 protected:
     WindowEvents& Events() { return events_; }
+    // Has the editor paint the area, with text kept inside it as the editor keeps its lines.
+    void PaintClipped(const IBounds& area);
     cairo_surface_t* Surface() const { return surface_; }
 
 private:

@@ -180,7 +180,7 @@ void ScriptedWindowServices::UpdateNow() {
     invalid_ = {};
     lastPainted_ = area;
     ++paintCount_;
-    Events().PaintArea(area);
+    PaintClipped(area);
 }
 
 int ScriptedWindowServices::ShowPopupMenu(const std::vector<NativeMenuItem>& items, int x,

@@ -91,6 +91,7 @@ public:
     IBounds WindowPlacement() const override { return placement_; }
     void ResizeWindowBy(int dw, int dh) override;
     bool SetTopLevelTopmost(bool topmost) override;
+    bool IsTopLevelTopmost() override { return topmost_; }
     void Invalidate(const IBounds& area) override;
     void Validate(const IBounds& area) override;
     void UpdateNow() override;

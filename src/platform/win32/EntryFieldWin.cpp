@@ -26,6 +26,20 @@ std::wstring FaceOf(const ITextStyle& style) {
     return Widen(std::string(style.fontFace, end ? end : style.fontFace + sizeof style.fontFace));
 }
 
+// The clipboard's text, read no further than its memory reaches even without a terminator.
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text.assign(characters, wcsnlen(characters, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
 }  // namespace
 
 bool EntryFieldWin::Open(HWND parent, HINSTANCE module, const EntryField& field) {
@@ -105,7 +119,14 @@ LRESULT EntryFieldWin::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             events_.EntryCancelRequested();
             return 0;
         }
+        if (wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0) {
+            PasteFiltered();
+            return 0;
+        }
         break;
+    case WM_PASTE:
+        PasteFiltered();
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == kCommitNotification) {
             events_.EntryCommitRequested();
@@ -119,6 +140,19 @@ LRESULT EntryFieldWin::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return CallWindowProcW(savedProcedure_, edit_, message, wParam, lParam);
+}
+
+// Pasted text meets the same filter as typed characters, one by one: what the editor refuses
+// is left out. A backspace in the clipboard is not a key press, so it is left out too.
+void EntryFieldWin::PasteFiltered() {
+    std::wstring accepted;
+    for (wchar_t character : ClipboardText(edit_)) {
+        if (character != L'\b' && events_.EntryAcceptsCharacter(unsigned(character))) {
+            accepted.push_back(character);
+        }
+    }
+    if (accepted.empty()) return;
+    SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(accepted.c_str()));
 }
 
 }  // namespace platform::win32

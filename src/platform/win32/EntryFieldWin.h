@@ -10,7 +10,8 @@ namespace platform::win32 {
 
 // The EDIT window opened over a control for typing a value. Its window procedure is replaced
 // by one that reports focus, Return, Escape and typed characters to the editor (which decides
-// what they mean) and swallows the characters the editor refuses. Editor thread.
+// what they mean) and swallows the characters the editor refuses, typed or pasted (Shift+Insert,
+// the field's context menu, WM_PASTE). Editor thread.
 class EntryFieldWin {
 public:
     static constexpr int kControlIdentifier = 99;
@@ -33,6 +34,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void PasteFiltered();
 
     WindowEvents& events_;
     HWND edit_ = nullptr;

@@ -159,6 +159,11 @@ bool IGraphicsWin::SetTopLevelTopmost(bool topmost) {
                         box.right - box.left, box.bottom - box.top, SWP_SHOWWINDOW) != 0;
 }
 
+bool IGraphicsWin::IsTopLevelTopmost() {
+    HWND topLevel = TopLevelWindow();
+    return topLevel && (GetWindowLongPtrA(topLevel, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
 // ---- Redraw ----
 
 void IGraphicsWin::Invalidate(const IBounds& area) {
@@ -177,10 +182,16 @@ void IGraphicsWin::UpdateNow() {
     if (window_) UpdateWindow(window_);
 }
 
+// The back buffer's text is clipped to the area, as the editor clips its own drawing, so the
+// rest of the buffer keeps what it holds.
 void IGraphicsWin::Paint() {
     RECT area{};
     if (!GetUpdateRect(window_, &area, FALSE)) return;
+    HDC buffer = backBuffer_.Dc();
+    const int savedState = SaveDC(buffer);
+    IntersectClipRect(buffer, area.left, area.top, area.right, area.bottom);
     events_.PaintArea({area.left, area.top, area.right, area.bottom});
+    RestoreDC(buffer, savedState);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window_, &paint);
     backBuffer_.CopyTo(dc, area);

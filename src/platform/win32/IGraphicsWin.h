@@ -34,6 +34,7 @@ public:
     IBounds WindowPlacement() const override;
     void ResizeWindowBy(int dw, int dh) override;
     bool SetTopLevelTopmost(bool topmost) override;
+    bool IsTopLevelTopmost() override;
 
     void Invalidate(const IBounds& area) override;
     void Validate(const IBounds& area) override;

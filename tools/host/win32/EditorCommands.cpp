@@ -77,6 +77,9 @@ std::string EditorCommands::Usage() const {
            "  editor size  client sizes of the host window and of the editor\n"
            "  editor screen-area  the host window's client area on the screen, as WxH+X+Y\n"
            "  editor topmost  whether the host window is in the topmost band\n"
+           "  editor set-topmost yes|no  move the host window into or out of the topmost band,\n"
+           "      as another editor in the same window would\n"
+           "  editor clipboard <text>  put the text on the clipboard\n"
            "  editor longest-run <y>  the longest run of dark pixels on a row of the editor\n"
            "  editor midi-log  the MIDI received since the last log, with arrival times\n"
            "  editor repaint-timing <count>  time full repaints of the editor window\n"
@@ -107,6 +110,8 @@ bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
     if (command == "screen-area") return NeedsWindow(command) && ScreenArea();
     if (command == "input") return NeedsWindow(command) && Input(args);
     if (command == "topmost") return NeedsWindow(command) && Topmost();
+    if (command == "set-topmost") return NeedsWindow(command) && SetTopmost(args);
+    if (command == "clipboard") return NeedsWindow(command) && Clipboard(args);
     if (command == "longest-run") return NeedsWindow(command) && LongestRun(args);
     if (command == "repaint-timing") return NeedsWindow(command) && RepaintTiming(args);
     return Fail("usage:\n" + Usage());
@@ -200,6 +205,38 @@ bool EditorCommands::Input(const Arguments& args) {
 bool EditorCommands::Topmost() {
     const auto style = GetWindowLongPtrA(window_->Frame(), GWL_EXSTYLE);
     std::printf("editor topmost: %s\n", (style & WS_EX_TOPMOST) != 0 ? "yes" : "no");
+    return true;
+}
+
+bool EditorCommands::SetTopmost(const Arguments& args) {
+    if (args.size() != 1 || (args[0] != "yes" && args[0] != "no")) {
+        return Fail("usage: editor set-topmost yes|no");
+    }
+    const HWND band = args[0] == "yes" ? HWND_TOPMOST : HWND_NOTOPMOST;
+    if (!SetWindowPos(window_->Frame(), band, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
+        return Fail("SetWindowPos failed");
+    }
+    return Topmost();
+}
+
+bool EditorCommands::Clipboard(const Arguments& args) {
+    if (args.size() != 1) return Fail("usage: editor clipboard <text without spaces>");
+    const int length = MultiByteToWideChar(CP_UTF8, 0, args[0].c_str(), -1, nullptr, 0);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, std::size_t(length) * sizeof(wchar_t));
+    if (!data) return Fail("GlobalAlloc failed");
+    MultiByteToWideChar(CP_UTF8, 0, args[0].c_str(), -1, static_cast<wchar_t*>(GlobalLock(data)), length);
+    GlobalUnlock(data);
+    // The clipboard needs an owner window for SetClipboardData to take the text.
+    bool placed = false;
+    if (OpenClipboard(window_->Frame())) {
+        placed = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        CloseClipboard();
+    }
+    if (!placed) {
+        GlobalFree(data);
+        return Fail("the clipboard did not take the text");
+    }
+    std::printf("editor clipboard: %s\n", args[0].c_str());
     return true;
 }
 

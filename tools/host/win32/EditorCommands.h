@@ -40,6 +40,8 @@ private:
     bool ScreenArea();
     bool Input(const Arguments& args);
     bool Topmost();
+    bool SetTopmost(const Arguments& args);
+    bool Clipboard(const Arguments& args);
     bool LongestRun(const Arguments& args);
     bool MidiLog();
     bool RepaintTiming(const Arguments& args);

@@ -55,7 +55,7 @@ WORD VirtualKeyOf(const std::string& name) {
     } kNamed[] = {{"Down", VK_DOWN},     {"Up", VK_UP},         {"Left", VK_LEFT},
                   {"Right", VK_RIGHT},   {"Return", VK_RETURN}, {"Escape", VK_ESCAPE},
                   {"Tab", VK_TAB},       {"Space", VK_SPACE},   {"Backspace", VK_BACK},
-                  {"F5", VK_F5}};
+                  {"F5", VK_F5},         {"Insert", VK_INSERT}};
     for (const auto& named : kNamed) {
         if (name == named.name) return named.key;
     }
@@ -63,6 +63,18 @@ WORD VirtualKeyOf(const std::string& name) {
         return WORD(std::toupper(static_cast<unsigned char>(name[0])));
     }
     return 0;
+}
+
+// A key name, or "Shift+" and a key name: the key pressed while Shift is held.
+struct KeyChord {
+    WORD key = 0;
+    bool shift = false;
+};
+
+KeyChord KeyChordOf(const std::string& name) {
+    const std::string shiftPrefix = "Shift+";
+    if (name.rfind(shiftPrefix, 0) == 0) return {VirtualKeyOf(name.substr(shiftPrefix.size())), true};
+    return {VirtualKeyOf(name), false};
 }
 
 // The arguments each verb takes: a count of numbers, or -1 for one free word.
@@ -73,7 +85,8 @@ int ArgumentsOf(const std::string& verb, bool& known) {
     } kVerbs[] = {{"move", 2},      {"down", 2},     {"up", 2},      {"click", 2},
                   {"rclick", 2},    {"dblclick", 2}, {"drag", 4},    {"wheel", 3},
                   {"ctrl-wheel", 3}, {"key", -1},    {"type", -1},   {"wait", 1},
-                  {"wait-menu", 0}, {"wait-dialog", 0}, {"read-dialog", 0}};
+                  {"wait-menu", 0}, {"read-menu", 0}, {"wait-dialog", 0},
+                  {"read-dialog", 0}};
     for (const auto& entry : kVerbs) {
         if (verb == entry.verb) {
             known = true;
@@ -211,7 +224,7 @@ bool InputDriver::Check(const std::vector<std::string>& steps, std::string& erro
                    AllNumbers(step.arguments);
         } else if (known) {
             fits = step.arguments.size() == 1 && !step.arguments[0].empty() &&
-                   (step.verb != "key" || VirtualKeyOf(step.arguments[0]) != 0);
+                   (step.verb != "key" || KeyChordOf(step.arguments[0]).key != 0);
         }
         if (!fits) {
             error = "input step not understood: " + word;
@@ -307,9 +320,11 @@ bool InputDriver::RunStep(const std::string& word) {
         SendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(Number(a[2]) * WHEEL_DELTA));
         if (ctrl) SendKey(VK_CONTROL, false);
     } else if (step.verb == "key") {
-        const WORD key = VirtualKeyOf(a[0]);
-        SendKey(key, true);
-        SendKey(key, false);
+        const KeyChord chord = KeyChordOf(a[0]);
+        if (chord.shift) SendKey(VK_SHIFT, true);
+        SendKey(chord.key, true);
+        SendKey(chord.key, false);
+        if (chord.shift) SendKey(VK_SHIFT, false);
     } else if (step.verb == "type") {
         for (wchar_t character : Widen(a[0])) {
             SendCharacter(character);
@@ -317,9 +332,10 @@ bool InputDriver::RunStep(const std::string& word) {
         }
     } else if (step.verb == "wait") {
         Sleep(DWORD(std::max(0, Number(a[0]))));
-    } else if (step.verb == "wait-menu") {
+    } else if (step.verb == "wait-menu" || step.verb == "read-menu") {
         HWND menu = nullptr;
-        return WaitForWindowOfClass("#32768", menu);
+        if (!WaitForWindowOfClass("#32768", menu)) return false;
+        if (step.verb == "read-menu") ReadMenu(menu);
     } else if (step.verb == "wait-dialog" || step.verb == "read-dialog") {
         HWND dialog = nullptr;
         if (!WaitForWindowOfClass("#32770", dialog)) return false;
@@ -360,6 +376,20 @@ bool InputDriver::WaitForWindowOfClass(const char* className, HWND& found) {
     }
     error_ = std::string("no ") + (isMenu ? "popup menu" : "dialog") + " appeared";
     return false;
+}
+
+// The open popup menu's items as the user sees them, each with its check mark.
+void InputDriver::ReadMenu(HWND menuWindow) {
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    const int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) continue;
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, UINT(i), text, int(std::size(text)), MF_BYPOSITION);
+        findings_.push_back("menu item: " + Narrow(text) +
+                            ((state & MF_CHECKED) ? " (checked)" : " (not checked)"));
+    }
 }
 
 void InputDriver::ReadDialog(HWND dialog) {

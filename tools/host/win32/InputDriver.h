@@ -13,9 +13,11 @@
 //
 // A step is one word: "move:X,Y", "down:X,Y", "up:X,Y", "click:X,Y", "rclick:X,Y",
 // "dblclick:X,Y", "drag:X1,Y1,X2,Y2[,MOVES]", "wheel:X,Y,NOTCHES", "ctrl-wheel:X,Y,NOTCHES",
-// "key:NAME" (Down, Up, Left, Right, Return, Escape, Tab, Space, a letter or a digit),
-// "type:TEXT", "wait:MS", "wait-menu", "wait-dialog", "read-dialog". Points are in the
-// editor's client pixels and may lie outside it.
+// "key:NAME" (Down, Up, Left, Right, Return, Escape, Tab, Space, Backspace, F5, Insert, a
+// letter or a digit; "Shift+NAME" holds Shift with it), "type:TEXT", "wait:MS", "wait-menu",
+// "read-menu" (waits for the popup menu and reports its items with their check marks),
+// "wait-dialog", "read-dialog". Points are in the editor's client pixels and may lie
+// outside it.
 class InputDriver {
 public:
     // Finds the editor window at the moment a step needs it (it may be remade meanwhile).
@@ -32,7 +34,7 @@ public:
     void Start(std::vector<std::string> steps, WindowLocator locator, void* context);
     bool Busy() const { return busy_; }
     // Host thread, once Busy() is false: what went wrong ("" when nothing) and what the
-    // read-dialog steps found, one line each.
+    // read-menu and read-dialog steps found, one line each.
     std::string Error() const;
     std::vector<std::string> Findings() const;
 
@@ -44,6 +46,7 @@ private:
     POINT ScreenPointOf(int x, int y) const;
     void PressButton(DWORD downFlag, DWORD upFlag, POINT screen);
     bool WaitForWindowOfClass(const char* className, HWND& found);
+    void ReadMenu(HWND menuWindow);
     void ReadDialog(HWND dialog);
 
     // The host thread hands over `pending_` and sets `wake_`; the worker clears `busy_` when
