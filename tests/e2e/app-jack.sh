@@ -145,9 +145,10 @@ check "nothing is sent at start" bash -c "[[ -z '$(recorded)' ]]"
 read -r _ _ left top right bottom <<< "$(ask 'track 12')"
 middle=$(((top + bottom) / 2))
 ask "drag $((right - 5)) $middle $((left - 20)) $middle" > /dev/null
-settle 4
-# The handle stands at 127 while the binding has sent nothing yet, so the first step sends 127.
-expected_drag=$'b0 30 7f\nb0 30 57\nb0 30 31\nb0 30 0b'
+settle 5
+# The handle stands at 127 while the binding has sent nothing yet, so the first step sends 127;
+# past the track's left end the value is the lowest.
+expected_drag=$'b0 30 7f\nb0 30 57\nb0 30 31\nb0 30 0b\nb0 30 01'
 check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"\$0\" ]]" "$expected_drag"
 [[ "$(recorded)" == "$expected_drag" ]] || recorded | sed 's/^/  drag sent: /'
 
@@ -155,7 +156,7 @@ check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"
 defaults=$'b0 28 18\nb0 29 40\nb0 2a 20\nb0 2b 21\nb0 2c 40\nb0 2d 01\nb0 2e 01\nb0 2f 7f\nb0 30 7f\nb0 31 40\nb0 32 01\nb0 33 7f\nb0 34 40\nb0 35 01\nb0 36 01\nb0 37 21\nb0 38 7f\nb0 39 00'
 ask "menu Init Controller State" > /dev/null
 ask "click 20 10" > /dev/null
-settle 22
+settle 23
 check "Init sends every default" bash -c "[[ '$(recorded | tail -n 18)' == \"\$0\" ]]" "$defaults"
 [[ "$(recorded | tail -n 18)" == "$defaults" ]] || recorded | sed 's/^/  recorded: /'
 
@@ -179,7 +180,7 @@ check "nothing comes back from what the instrument sent" bash -c "[[ '$(recorded
 # Transmit sends the followed values.
 ask "menu Transmit Controller State" > /dev/null
 ask "click 20 10" > /dev/null
-settle 40
+settle 41
 transmitted=$(recorded | tail -n 18)
 check "Transmit sends what the instrument set" \
     bash -c "grep -qx 'b0 30 14' <<<\"\$0\" && grep -qx 'b0 2a 60' <<<\"\$0\"" "$transmitted"
