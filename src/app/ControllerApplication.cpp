@@ -9,6 +9,10 @@
 
 namespace {
 
+// A flood of messages cannot hold up the editor: the rest waits for the next tick.
+constexpr int kLargestInputPerTick = 256;
+constexpr auto kPortCheckPeriod = std::chrono::seconds(1);
+
 // Preferences: one submenu of ports per direction, "None" first, the chosen one checked.
 struct PortMenu {
     PortDirection direction;
@@ -41,8 +45,8 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
       remembered_(AppSettings::Load(settingsPath_)) {
     connections_ = std::make_unique<PortConnections>(*ports_);
     controller_ = std::make_unique<StandaloneController>(
-        [this](const IMidiMessage& message) { return connections_->Send(message); },
-        [this](IMidiMessage& message) { return connections_->NextReceived(message); });
+        [this](const IMidiMessage& message) { return connections_->Send(message); });
+    controller_->OnEditorTick([this] { EditorTick(); });
     controller_->SetStandaloneCommands(this);
     controller_->TakeRememberedValues(remembered_.values);
 }
@@ -67,8 +71,22 @@ void ControllerApplication::Choose(PortDirection direction, const std::string& n
     if (!fault.empty()) Report(fault);
 }
 
+void ControllerApplication::EditorTick() {
+    IMidiMessage message;
+    for (int i = 0; i < kLargestInputPerTick && connections_->NextReceived(message); ++i) {
+        controller_->MidiReceived(message);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPortCheck_ < kPortCheckPeriod) return;
+    lastPortCheck_ = now;
+    CheckPorts();
+}
+
 void ControllerApplication::CheckPorts() {
+    if (checkingPorts_) return;
+    checkingPorts_ = true;
     for (const std::string& fault : connections_->CheckStillThere()) Report(fault);
+    checkingPorts_ = false;
 }
 
 void ControllerApplication::Report(const std::string& message) {

@@ -7,6 +7,7 @@
 #include "app/StandaloneController.h"
 #include "controller/StandaloneCommands.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +28,10 @@ public:
 
     // After the window opened: the ports of the command line, or else the remembered ones.
     void ConnectPorts(const AppOptions& options);
-    // About once a second: reports the ports that went away.
+    // Reports the ports that went away; the editor's ticks do it once a second.
     void CheckPorts();
+    // Editor thread, at every redraw tick: takes what the input port holds into the panel.
+    void EditorTick();
     // The ports there are, one per line, for --list-ports.
     std::string PortList();
     // Remembers the chosen ports and the panel's values.
@@ -59,4 +62,6 @@ private:
     std::vector<std::string> reported_;
     std::function<void()> onQuit_;
     bool quitRequested_ = false;
+    bool checkingPorts_ = false;  // a fault's message box runs ticks of its own
+    std::chrono::steady_clock::time_point lastPortCheck_ = std::chrono::steady_clock::now();
 };

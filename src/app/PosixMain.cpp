@@ -17,16 +17,9 @@ int RunScript(ControllerApplication& application) {
     char reply[4096];
     for (std::string line; !application.QuitRequested() && std::getline(std::cin, line);) {
         if (line.empty() || line[0] == '#') continue;
-        if (line == "check-ports") {
-            application.CheckPorts();
-            std::printf("ok ports checked\n");
-        } else if (line == "save-settings") {
-            std::printf(application.SaveSettings() ? "ok saved\n" : "error not saved\n");
-        } else {
-            const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
-                                                 reply, int(sizeof reply));
-            std::printf("%s %s\n", done ? "ok" : "error", reply);
-        }
+        const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
+                                             reply, int(sizeof reply));
+        std::printf("%s %s\n", done ? "ok" : "error", reply);
         std::fflush(stdout);
     }
     return 0;

@@ -6,19 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// A flood of messages cannot hold up the editor: the rest waits for the next tick.
-constexpr int kLargestInputPerTick = 256;
-}  // namespace
-
-StandaloneController::StandaloneController(Output output, Input input)
-    : MorvaneController(nullptr), output_(std::move(output)), input_(std::move(input)) {}
+StandaloneController::StandaloneController(Output output)
+    : MorvaneController(nullptr), output_(std::move(output)) {}
 
 void StandaloneController::EditorTimerTick() {
-    IMidiMessage message;
-    for (int i = 0; i < kLargestInputPerTick && input_ && input_(message); ++i) {
-        MidiReceived(message);
-    }
+    if (tickWork_) tickWork_();
     MorvaneController::EditorTimerTick();
 }
 

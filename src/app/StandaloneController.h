@@ -9,15 +9,15 @@
 class StandaloneController final : public MorvaneController {
 public:
     using Output = std::function<bool(const IMidiMessage&)>;
-    // Editor thread: the next message from the instrument; false when none waits.
-    using Input = std::function<bool(IMidiMessage&)>;
 
-    StandaloneController(Output output, Input input);
+    explicit StandaloneController(Output output);
 
     // Thread that sends, with the lock held: true when the output took the message.
     bool SendMidiMessage(const IMidiMessage& message) override;
-    // Editor thread, at every redraw tick: what the instrument sent moves the rows first.
+    // Editor thread, at every redraw tick: the application's own work runs before the
+    // followed values reach the rows and the rows are repainted.
     void EditorTimerTick() override;
+    void OnEditorTick(std::function<void()> work) { tickWork_ = std::move(work); }
 
     // Editor thread. Opens the editor in `parent` (the application's window) at its stored
     // scale; false when the window could not be made.
@@ -33,7 +33,7 @@ private:
     void TakeRememberedValue(const std::string& name, double value);
 
     Output output_;
-    Input input_;
+    std::function<void()> tickWork_;
 };
 
 template <typename NamedValues>

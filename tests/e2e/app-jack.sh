@@ -189,7 +189,8 @@ check "Transmit sends what the instrument set" \
 stop "$dump_pid"
 dump_pid=""
 for tries in $(seq 50); do jack_lsp 2>/dev/null | grep -qxF midi-monitor:input || break; sleep 0.1; done
-ask "check-ports" > /dev/null
+sleep 1.1  # the editor's ticks check the ports once a second
+ask "tick" > /dev/null
 check "a port that went away is reported by name" \
     grep -q 'MIDI output port "midi-monitor:input" has gone away' "$work/app.err"
 start_dump

@@ -95,8 +95,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ReportWindowShown(window.Handle());
     application.OnQuit([&window] { window.Close(); });
     application.ConnectPorts(options);
-    const int status = window.Run([&] { controller.CloseEditor(); },
-                                  [&application] { application.CheckPorts(); });
+    const int status = window.Run([&controller] { controller.CloseEditor(); });
     application.SaveSettings();
     return status;
 }

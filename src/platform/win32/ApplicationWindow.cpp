@@ -5,8 +5,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr UINT_PTR kPortCheckTimer = 1;
-constexpr UINT kPortCheckPeriodMs = 1000;
 
 bool RegisterFrameClass(WNDPROC procedure) {
     static bool registered = false;
@@ -46,11 +44,8 @@ void ApplicationWindow::Show() {
     UpdateWindow(frame_);
 }
 
-int ApplicationWindow::Run(std::function<void()> beforeClosing,
-                           std::function<void()> everySecond) {
+int ApplicationWindow::Run(std::function<void()> beforeClosing) {
     beforeClosing_ = std::move(beforeClosing);
-    everySecond_ = std::move(everySecond);
-    SetTimer(frame_, kPortCheckTimer, kPortCheckPeriodMs, nullptr);
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
@@ -72,11 +67,7 @@ LRESULT CALLBACK ApplicationWindow::Procedure(HWND window, UINT message, WPARAM 
 
 LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_TIMER:
-        if (wParam == kPortCheckTimer && everySecond_) everySecond_();
-        return 0;
     case WM_CLOSE: {
-        KillTimer(frame_, kPortCheckTimer);
         if (beforeClosing_) beforeClosing_();
         HWND frame = frame_;
         frame_ = nullptr;

@@ -22,9 +22,8 @@ public:
     bool Create(const char* title, int clientWidth, int clientHeight);
     HWND Handle() const { return frame_; }
     void Show();
-    // Runs until the window is closed; `beforeClosing` runs while the window still exists,
-    // `everySecond` once a second.
-    int Run(std::function<void()> beforeClosing, std::function<void()> everySecond);
+    // Runs until the window is closed; `beforeClosing` runs while the window still exists.
+    int Run(std::function<void()> beforeClosing);
     // Closes the window as the user would.
     void Close();
 
@@ -34,7 +33,6 @@ private:
 
     HWND frame_ = nullptr;
     std::function<void()> beforeClosing_;
-    std::function<void()> everySecond_;
 };
 
 }  // namespace platform::win32
