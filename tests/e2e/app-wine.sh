@@ -90,9 +90,10 @@ xdotool key Return
 wait_for 10 grep -q 'MIDI input port "Morvane Keys" is not there' "$work/app.err"
 verdict "a missing input port is reported by name" "$(cat "$work/app.err")" \
     grep -q 'MIDI input port "Morvane Keys" is not there' "$work/app.err"
-sleep 1
+wait_for 10 message_box
 xdotool key Return
-sleep 1
+wait_for 10 bash -c "! xdotool search --name '^Morvane Controller$' 2>/dev/null | wc -l | grep -qv '^[01]$'"
+sleep 0.5
 
 # ---- The panel works with no port ----
 area="400x362+$origin_x+$origin_y"
@@ -102,8 +103,11 @@ track_left=${track%-*}
 track_right=${track#*-}
 verdict "the VCF - Frequency track is drawn" "$track" test -n "$track"
 xdotool mousemove $((origin_x + track_left + 1)) $((origin_y + 194)) click 1
-sleep 0.5
-import -window root -crop "$area" +repage "$work/after.png" 2>/dev/null
+handle_gone() {
+    import -window root -crop "$area" +repage "$work/after.png" 2>/dev/null
+    [[ "$(pixel "$work/after.png" $((track_right - 3)) 192)" == ffffff ]]
+}
+wait_for 5 handle_gone
 # The handle (rows 191 to 198, teal under the pointer) leaves the right end for the left end.
 verdict "a click at the track's left end moves the handle there with no port" "" \
     bash -c "[[ '$(pixel "$work/before.png" $((track_right - 3)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_left + 2)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_right - 3)) 192)' == ffffff ]]"
