@@ -81,6 +81,21 @@ TEST_F(ControllerApplicationTest, TheCommandLineChoosesInsteadOfTheRememberedPor
     EXPECT_EQ(ports_->openInput, "");
 }
 
+// Where the editor has a thread of its own, the ports are opened (and faults shown) there.
+TEST_F(ControllerApplicationTest, PortsCanBeConnectedAtTheEditorsFirstTick) {
+    Start();
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    options.inputPort = "Unplugged";
+    application_->ConnectPortsAtFirstTick(options);
+    EXPECT_EQ(ports_->openOutput, "");
+    window_->Tick();
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(window_->Messages().size(), 1u);
+    window_->Tick();
+    EXPECT_EQ(window_->Messages().size(), 1u) << "once";
+}
+
 TEST_F(ControllerApplicationTest, PreferencesChoosesPortsFromTheEditorsMenusAndRemembersThem) {
     Start();
     window_->ChooseMenuItem("&Preferences...");

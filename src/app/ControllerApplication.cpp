@@ -72,6 +72,11 @@ void ControllerApplication::Choose(PortDirection direction, const std::string& n
 }
 
 void ControllerApplication::EditorTick() {
+    if (pendingConnect_) {
+        const AppOptions options = *pendingConnect_;
+        pendingConnect_.reset();
+        ConnectPorts(options);
+    }
     IMidiMessage message;
     for (int i = 0; i < kLargestInputPerTick && connections_->NextReceived(message); ++i) {
         controller_->MidiReceived(message);

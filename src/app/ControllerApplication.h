@@ -7,9 +7,11 @@
 #include "app/StandaloneController.h"
 #include "controller/StandaloneCommands.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
 
     // After the window opened: the ports of the command line, or else the remembered ones.
     void ConnectPorts(const AppOptions& options);
+    // The same on the editor's thread, at its first tick, where the editor has a thread of
+    // its own (its messages must come from there).
+    void ConnectPortsAtFirstTick(const AppOptions& options) { pendingConnect_ = options; }
     // Reports the ports that went away; the editor's ticks do it once a second.
     void CheckPorts();
     // Editor thread, at every redraw tick: takes what the input port holds into the panel.
@@ -39,6 +44,7 @@ public:
 
     void ShowPreferences() override;
     void Quit() override;
+    // Any thread.
     bool QuitRequested() const { return quitRequested_; }
     // Runs when Quit is chosen, e.g. to end the window's message loop.
     void OnQuit(std::function<void()> action) { onQuit_ = std::move(action); }
@@ -61,7 +67,8 @@ private:
     std::unique_ptr<StandaloneController> controller_;
     std::vector<std::string> reported_;
     std::function<void()> onQuit_;
-    bool quitRequested_ = false;
+    std::optional<AppOptions> pendingConnect_;
+    std::atomic<bool> quitRequested_{false};
     bool checkingPorts_ = false;  // a fault's message box runs ticks of its own
     std::chrono::steady_clock::time_point lastPortCheck_ = std::chrono::steady_clock::now();
 };
