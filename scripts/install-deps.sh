@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool imagemagick x11-utils
     libcairo2-dev fonts-dejavu-core
     librtmidi-dev jackd2
+    libx11-dev libxext-dev libxtst-dev openbox zenity
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
 )

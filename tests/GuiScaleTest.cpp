@@ -283,3 +283,25 @@ TEST_F(GuiScaleTest, RestoredLayoutValuesApplyAtTheFirstOpenOnly) {
     OpenEditor();
     EXPECT_EQ(EditorSize(), std::make_pair(400, 362));
 }
+
+// An editor served by a thread of its own (the X11 window) drags the handle there; the host
+// hears of the size on its own thread, at its next effEditIdle, once, with the last size.
+TEST_F(GuiScaleTest, SizeAskedForOnAnEditorThreadWaitsForTheHostsIdle) {
+    MakeInstance();
+    OpenEditor();
+    std::thread editorThread([this] {
+        LockGuard guard(Plugin().Controller().Lock());
+        DragHandleTo(550, 550);
+        DragHandleTo(600, 543);
+    });
+    editorThread.join();
+    EXPECT_EQ(EditorSize(), std::make_pair(600, 543));
+    EXPECT_EQ(EditorRect(), std::make_pair(600, 543)) << "effEditGetRect knows at once";
+    EXPECT_TRUE(Host().sizeRequests.empty());
+    EXPECT_EQ(Plugin().Dispatch(vst::effEditIdle), 0);
+    EXPECT_EQ(Host().sizeRequests, (std::vector<std::pair<int, int>>{{600, 543}}));
+    Plugin().Dispatch(vst::effEditIdle);
+    EXPECT_EQ(Host().sizeRequests.size(), 1u) << "sent once";
+    DragHandleTo(400, 362);
+    EXPECT_EQ(Host().sizeRequests.back(), std::make_pair(400, 362)) << "on the host's thread at once";
+}

@@ -340,6 +340,8 @@ bool IGraphics::EntryAcceptsCharacter(unsigned character) {
     return entry_.AcceptsCharacter(character);
 }
 
+RecursiveLock* IGraphics::EditorLock() { return &plugin_.Lock(); }
+
 void IGraphics::TimerTick() {
     plugin_.EditorTimerTick();
     if (entry_.ServeTick(*services_)) return;

@@ -97,6 +97,7 @@ public:
     void EntryCommitRequested() override { entry_.CommitRequested(); }
     void EntryCancelRequested() override { entry_.CancelRequested(); }
     bool EntryAcceptsCharacter(unsigned character) override;
+    RecursiveLock* EditorLock() override;
 
 private:
     void MakeBackBuffer();

@@ -130,7 +130,23 @@ void IEffectVST::EditorSizeChanged(int width, int height) {
 void IEffectVST::ResizeEditorWindow(int width, int height) {
     if (!HasEditor()) return;
     IEffectBase::ResizeEditorWindow(width, height);
-    CallHost(audioMasterSizeWindow, width, height, nullptr, 0.0f);
+    const bool onHostThread = editorHostThread_ == std::thread::id() ||
+                              editorHostThread_ == std::this_thread::get_id();
+    if (onHostThread) {
+        CallHost(audioMasterSizeWindow, width, height, nullptr, 0.0f);
+        return;
+    }
+    LockGuard guard(lock_);
+    sizeRequestWaiting_ = true;
+    waitingWidth_ = width;
+    waitingHeight_ = height;
+}
+
+// Host thread, in effEditIdle: only the latest size asked for is sent.
+void IEffectVST::SendWaitingSizeRequest() {
+    if (!sizeRequestWaiting_) return;
+    sizeRequestWaiting_ = false;
+    CallHost(audioMasterSizeWindow, waitingWidth_, waitingHeight_, nullptr, 0.0f);
 }
 
 bool IEffectVST::SendMidiMessage(const IMidiMessage& message) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace vst {
 struct AEffect;
@@ -31,6 +32,8 @@ public:
     void ReportParameterToHost(int index, double normalized) override;
     void NotifyHostOfProgramChange() override;
     void InitForHost() override;
+    // Editor thread. The host hears of the new size on its own thread: when the editor runs
+    // on a thread of its own (X11), the request waits for the host's next effEditIdle.
     void ResizeEditorWindow(int width, int height) override;
     // Any thread. In a host that takes events only while processing, a message sent outside
     // processing waits for the next processing call instead: true when it was queued, false
@@ -71,6 +74,7 @@ private:
     std::intptr_t CanDo(const char* text) const;
     std::intptr_t OpenEditor(void* parent);
     std::intptr_t CloseEditor();
+    void SendWaitingSizeRequest();
     void Open();
     void SetSampleRate(float rate);
     void IdentifyHost();
@@ -85,4 +89,8 @@ private:
     std::atomic<bool> defersMidi_{false};
     bool processing_ = false;
     bool passingThrough_ = false;  // while the host's events are handled
+    std::thread::id editorHostThread_;  // the thread that opened the editor
+    bool sizeRequestWaiting_ = false;
+    int waitingWidth_ = 0;
+    int waitingHeight_ = 0;
 };

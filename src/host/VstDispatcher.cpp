@@ -86,6 +86,9 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         return OpenEditor(ptr);
     case effEditClose:
         return CloseEditor();
+    case effEditIdle:
+        SendWaitingSizeRequest();
+        return 0;
     case effIdentify:
         return kIdentifyAnswer;
     case effGetChunk:
@@ -151,7 +154,9 @@ void IEffectVST::SetSampleRate(float rate) {
 }
 
 VstIntPtr IEffectVST::OpenEditor(void* parent) {
-    if (!HasEditor() || !editor_ || !editor_->OpenWindow(parent)) return 0;
+    if (!HasEditor() || !editor_) return 0;
+    editorHostThread_ = std::this_thread::get_id();
+    if (!editor_->OpenWindow(parent)) return 0;
     EditorOpened();
     editor_->ApplyStoredScale();
     return 1;

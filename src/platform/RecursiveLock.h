@@ -12,6 +12,11 @@ public:
 
     void Enter();
     void Leave();
+    // The owning thread lets the lock go however often it entered it, so that another thread
+    // can take it while the owner waits; returns that count for EnterAgain.
+    int LeaveEntirely();
+    // Takes the lock back `times` over (the count LeaveEntirely returned).
+    void EnterAgain(int times);
 
 private:
     alignas(8) unsigned char storage_[64];

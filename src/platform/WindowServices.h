@@ -4,9 +4,12 @@
 // decides everything: which control an event goes to, what is repainted, how menus are
 // numbered, what a value entry does. An implementation of WindowServices only makes the
 // system calls, and reports what the window receives through WindowEvents. Every call in
-// both directions happens on the editor thread (the host's user-interface thread).
+// both directions happens on the editor thread: the host's user-interface thread, or, where
+// the system gives a plugin window no event loop of the host's (X11), a thread of the
+// implementation's own that holds the editor's lock whenever it calls into the editor.
 
 #include "graphics/GraphicsTypes.h"
+#include "platform/RecursiveLock.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +82,10 @@ public:
 
     // The value-entry field took the keyboard focus.
     virtual void EntryFocused() = 0;
+    // The lock the editor's state is kept under, or null when the editor runs only on the
+    // host's user-interface thread.
+    virtual RecursiveLock* EditorLock() { return nullptr; }
+
     // The field asks to apply its text: Return, loss of focus, or its own commit notice.
     virtual void EntryCommitRequested() = 0;
     // The field asks to close without applying: Escape.

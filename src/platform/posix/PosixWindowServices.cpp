@@ -8,10 +8,6 @@
 
 namespace platform {
 
-std::unique_ptr<WindowServices> MakeWindowServices(WindowEvents& events) {
-    return std::make_unique<PosixWindowServices>(events);
-}
-
 PosixWindowServices::~PosixWindowServices() {
     if (textContext_) cairo_destroy(textContext_);
     if (surface_) cairo_surface_destroy(surface_);

@@ -10,9 +10,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
-// The Linux side of the editor: a back buffer in memory with text drawn by cairo, and no
-// window of its own, so the host is told that the editor cannot open. Menus, dialogs and
-// message boxes answer as if the user dismissed them.
+// The Linux side of the editor without a window: a back buffer in memory with text drawn by
+// cairo. The X11 window and the scripted window of the tests build on it; on its own the host
+// is told that the editor cannot open, and menus, dialogs and message boxes answer as if the
+// user dismissed them.
 class PosixWindowServices : public WindowServices {
 public:
     explicit PosixWindowServices(WindowEvents& events) : events_(events) {}

@@ -16,3 +16,17 @@ RecursiveLock::RecursiveLock() { InitializeCriticalSection(new (storage_) CRITIC
 RecursiveLock::~RecursiveLock() { DeleteCriticalSection(SectionIn(storage_)); }
 void RecursiveLock::Enter() { EnterCriticalSection(SectionIn(storage_)); }
 void RecursiveLock::Leave() { LeaveCriticalSection(SectionIn(storage_)); }
+
+int RecursiveLock::LeaveEntirely() {
+    CRITICAL_SECTION* section = SectionIn(storage_);
+    int times = 0;
+    while (HandleToULong(section->OwningThread) == GetCurrentThreadId()) {
+        LeaveCriticalSection(section);
+        ++times;
+    }
+    return times;
+}
+
+void RecursiveLock::EnterAgain(int times) {
+    for (int i = 0; i < times; ++i) Enter();
+}

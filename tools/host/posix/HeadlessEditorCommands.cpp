@@ -1,6 +1,6 @@
-// The Linux host's editor commands. The Linux module has no editor window, so the host works
-// its editor headless through the module's MorvaneEditorScript entry: pointer, wheel, key and
-// menu actions go to a scripted window, and what the editor drew can be saved as a PNG.
+// The Linux host's headless editor commands (the X11 window has its own, "window ..."):
+// the host works the editor through the module's MorvaneEditorScript entry: pointer, wheel,
+// key and menu actions go to a scripted window, and what the editor drew can be saved as a PNG.
 #include "../ModuleLoader.h"
 #include "../ScriptExtension.h"
 
@@ -48,6 +48,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScriptExtension> MakePlatformExtension(ModuleLoader& module, HostCallback&) {
+std::unique_ptr<ScriptExtension> MakeHeadlessEditorCommands(ModuleLoader& module) {
     return std::make_unique<HeadlessEditorCommands>(module);
 }

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Linux module's editor in MusE's GUI, on a virtual display with a JACK server of its own:
+# a song whose audio output holds the module with its native editor shown, then a real click
+# (XTEST, through xdotool) on the editor. MusE must show the editor at 400x362, the click must
+# change what the editor shows, and MusE must still run.
+#   tests/real-hosts/muse-editor.sh [path/to/MorvaneController.so]
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+module="$(realpath -m "${1:-$repo/dist/MorvaneController.so}")"
+readonly plugin_label='Brackenmoor\&apos;s Morvane Controlle'  # escaped for sed
+readonly template=/usr/share/muse/templates/audio.med
+
+work="$(mktemp -d)"
+source "$repo/scripts/lib/x11-session.sh"
+jackd_pid="" muse_pid=""
+cleanup() {
+    if [[ -n "$muse_pid" ]]; then
+        kill "$muse_pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$muse_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$muse_pid" 2>/dev/null
+    fi
+    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
+    wait "$muse_pid" "$jackd_pid" 2>/dev/null
+    stop_x11_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+verdict() {  # verdict NAME DETAILS CONDITION...
+    local name=$1 details=$2
+    shift 2
+    if "$@"; then
+        echo "PASS [muse editor] $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL [muse editor] $name"
+        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
+        failed=$((failed + 1))
+    fi
+}
+give_up() {
+    verdict "$1" "${2:-}" false
+    echo "muse editor: $passed passed, $failed failed"
+    exit 1
+}
+
+command -v muse >/dev/null && [[ -f "$template" ]] || give_up "MusE 4 is installed"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+start_x11_session || give_up "a virtual display with a window manager"
+
+export JACK_DEFAULT_SERVER="morvane-muse-$$" JACK_NO_START_SERVER=1
+jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
+jack_lsp >/dev/null 2>&1 || give_up "a JACK server" "$(tail -n 5 "$work/jackd.log")"
+
+# The audio template at the server's rate, with the module on its output and its editor shown.
+sed -e 's|<sampleRate>44100</sampleRate>|<sampleRate>48000</sampleRate>|' \
+    -e "0,/      <\/AudioOutput>/s||      <plugin file=\"$(basename "$module" .so)\" label=\"$plugin_label\" channel=\"2\">\n        <gui>0</gui>\n        <nativegui>1</nativegui>\n        </plugin>\n      </AudioOutput>|" \
+    "$template" >"$work/song.med"
+
+LXVST_PATH="$(dirname "$module")" muse -j -J "$work/song.med" >"$work/muse.log" 2>&1 &
+muse_pid=$!
+plugin_window=""
+for _ in $(seq 60); do
+    plugin_window="$(xdotool search --name "Morvane Controlle" 2>/dev/null | head -n 1)"
+    [[ -n "$plugin_window" ]] && break
+    kill -0 "$muse_pid" 2>/dev/null || break
+    sleep 1
+done
+[[ -n "$plugin_window" ]] || give_up "MusE shows the module's editor window" "$(tail -n 10 "$work/muse.log")"
+sleep 2
+editor="$(xwininfo -tree -id "$plugin_window" | awk '/ 400x362\+/ { print $1; exit }')"
+verdict "MusE shows the editor, 400x362, in its window \"$(xdotool getwindowname "$plugin_window")\"" \
+    "$(xwininfo -tree -id "$plugin_window")" test -n "$editor"
+[[ -n "$editor" ]] || give_up "the editor window is found"
+
+before="$(import -window "$editor" rgb:- 2>/dev/null | md5sum)"
+xdotool windowactivate --sync "$plugin_window" 2>/dev/null
+xdotool mousemove --window "$editor" 275 194 click 1
+sleep 1
+after="$(import -window "$editor" rgb:- 2>/dev/null | md5sum)"
+verdict "a real press on the VCF - Frequency track changes what the editor shows" "" \
+    test "$before" != "$after"
+verdict "MusE is still running after the press" "$(tail -n 5 "$work/muse.log")" kill -0 "$muse_pid"
+echo "muse editor: $passed passed, $failed failed"
+((failed == 0))

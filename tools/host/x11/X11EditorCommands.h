@@ -1,0 +1,75 @@
+#pragma once
+
+#include "../ScriptExtension.h"
+#include "XTestInputDriver.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The Linux host's "window" commands: the effect's editor in a real X11 window, as a DAW
+// shows it. The host makes a top-level window, gives its XID to effEditOpen, calls
+// effEditIdle at a chosen rate (or never) from its main thread while it waits, drives the
+// editor with real input through XTEST, answers audioMasterSizeWindow by resizing its window
+// (and notes a request that came on another thread), and records the MIDI the module sends
+// with its arrival time. With "process" a thread of the host calls processReplacing every
+// 1024 frames at 48 kHz while the host waits, as an audio engine does.
+class X11EditorCommands final : public ScriptExtension {
+public:
+    explicit X11EditorCommands(HostCallback& host);
+    ~X11EditorCommands() override;
+
+    bool Knows(const std::string& name) const override { return name == "window"; }
+    bool Run(const std::vector<std::string>& words, vst::AEffect* effect) override;
+    std::string Usage() const override;
+
+private:
+    using Arguments = std::vector<std::string>;
+    using Clock = std::chrono::steady_clock;
+    struct MidiArrival {
+        Clock::time_point time;
+        std::array<unsigned char, 3> bytes;
+    };
+
+    bool Open(vst::AEffect& effect, const Arguments& args);
+    bool Close(bool withEffEditClose);
+    bool Pump(const Arguments& args);
+    bool Input(const Arguments& args);
+    bool Size();
+    bool ScreenArea();
+    bool Topmost();
+    bool LongestRun(const Arguments& args);
+    bool MidiLog();
+    bool Rate(const Arguments& args);
+    bool ParseRate(const std::string& word);
+
+    void Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr);
+    // Host thread: serves the frame's events and calls effEditIdle at the rate until then.
+    void PumpUntil(Clock::time_point deadline);
+    void ServeFrame();
+    void StartProcessing();
+    void StopProcessing();
+    void EndWindow();
+
+    HostCallback& host_;
+    Display* display_ = nullptr;
+    Window frame_ = None;
+    vst::AEffect* effect_ = nullptr;
+    std::thread::id hostThread_;
+    int idleHz_ = 60;  // 0: never
+    Clock::time_point nextIdle_{};
+    bool processes_ = false;
+    std::thread processing_;
+    std::atomic<bool> processingStops_{false};
+    XTestInputDriver input_;
+    std::mutex midiMutex_;
+    std::vector<MidiArrival> midi_;
+    std::atomic<int> foreignSizeRequests_{0};
+    std::atomic<int> pendingWidth_{0};
+    std::atomic<int> pendingHeight_{0};
+};
