@@ -42,7 +42,7 @@ stop() {  # stop PID: ends one process this script started
 cleanup() {
     exec 3>&- 4>&- 5>&- 6<&- 2>/dev/null || true
     stop "$app_pid"; stop "$feed_pid"; stop "$dump_pid"; stop "$jackd_pid"
-    rm -rf "$work"
+    cp "$work/jackd.log" /tmp/am/last-jackd.log 2>/dev/null; rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -113,7 +113,8 @@ else
 fi
 
 # --- JACK, the recorder and the instrument ---
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+# Periods of 21 ms: on a busy machine a client seldom misses one (a missed cycle's MIDI is lost).
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for tries in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 if ! jack_lsp >/dev/null 2>&1 || ! start_dump; then
@@ -213,6 +214,43 @@ check "Quit ends the application" bash -c "(( $status == 0 )) && ! kill -0 $app_
 app_pid=""
 check "the ports and values are remembered" bash -c \
     "grep -qx 'output=midi-monitor:input' '$XDG_CONFIG_HOME'/*/*/Application.ini && grep -qx 'VCF - Frequency=20' '$XDG_CONFIG_HOME'/*/*/Application.ini"
+
+# --- The real window on X11: pointer input, the instrument's knob, the window manager's close ---
+source "$(dirname "$0")/../../scripts/lib/x11-session.sh"
+trap 'stop_x11_session; cleanup' EXIT
+start_x11_session
+stop "$dump_pid"
+for tries in $(seq 50); do jack_lsp 2>/dev/null | grep -qxF midi-monitor:input || break; sleep 0.1; done
+start_dump
+"$application" --midi-api jack --midi-out midi-monitor:input --midi-in morvane-feed:out \
+    > /dev/null 2> "$work/window.err" &
+app_pid=$!
+for tries in $(seq 50); do grep -q "window shown" "$work/window.err" && break; sleep 0.1; done
+frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
+check "the application shows its window" test -n "$frame"
+origin_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
+origin_y=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')
+area="400x362+${origin_x:-0}+${origin_y:-0}"
+sleep 0.5
+import -window root -crop "$area" +repage "$work/window.png" 2>/dev/null
+row=$((top + 4))
+xdotool mousemove $((origin_x + left + 1)) $((origin_y + middle)) click 1
+settle 1
+check "a click at the track's left end sends the lowest value" bash -c "[[ '$(recorded)' == 'b0 30 01' ]]"
+[[ "$(recorded)" == "b0 30 01" ]] || { recorded | sed "s/^/  click sent: /"; echo "  at $((origin_x + left + 1)),$((origin_y + middle)) in $area"; }
+play "b0 31 7f"
+sleep 0.3
+import -window root -crop "$area" +repage "$work/window.png" 2>/dev/null
+[[ -z "$pictures" ]] || cp "$work/window.png" "$pictures/app-linux.png"
+read -r _ _ kleft ktop kright _ <<< "$(printf 'open\ntrack 13\n' | "$application" --script 2>/dev/null | tail -n 1)"
+kfollow=$(handle_left "$kleft" "$kright" 127 1 127)
+check "the window's VCF - Key Follow row follows the instrument to 127" \
+    bash -c "[[ '$(pixel "$work/window.png" "$kfollow" $((ktop + 4)))' == 000000 ]]"
+check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' == 1 ]]"
+xdotool windowactivate --sync "$frame" key alt+F4
+timeout 5 tail --pid="$app_pid" -f /dev/null || true
+check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
+app_pid=""
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
