@@ -4,15 +4,9 @@
 # versions of the Linux packages on this machine, so the sources match the Linux build and a
 # second run on the same machine only prints the path.
 set -euo pipefail
+source "$(dirname "$0")/lib/debian-sources.sh"
 
 cache_root=${MORVANE_CACHE_DIR:-/var/cache/morvane}
-
-upstream_version() {  # the upstream part of an installed package's source version
-    dpkg-query -W -f='${source:Upstream-Version}' "$1"
-}
-source_version() {    # the full source version, for asking apt for exactly that source
-    dpkg-query -W -f='${source:Version}' "$1"
-}
 
 pixman_version=$(upstream_version libpixman-1-dev)
 cairo_version=$(upstream_version libcairo2-dev)
@@ -25,14 +19,6 @@ if [[ -f "$complete_mark" ]]; then
 fi
 
 log() { echo "build-cairo-mingw: $*" >&2; }
-
-# apt-get source needs source entries; they are made from the machine's own binary entries.
-enable_source_packages() {
-    local list=/etc/apt/sources.list.d/morvane-deb-src.sources
-    [[ -f "$list" ]] && return 0
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$list"
-    apt-get update -qq
-}
 
 fetch_sources() {
     local work=$1

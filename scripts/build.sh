@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project and puts the finished modules and host programs into dist/.
 #   scripts/build.sh [linux] [win] [asan]     (default: linux win)
-#   linux  native Release build in build/linux: MorvaneController.so, morvane-host, tests, benchmarks
-#   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe
+#   linux  native Release build in build/linux: MorvaneController.so, morvane-host,
+#          morvane-controller, tests, benchmarks
+#   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe,
+#          MorvaneController.exe
 #          (each module also in its test build, dist/test/, with the entries the host's editor
 #          commands and the end-to-end tests use)
 #   asan   native build with AddressSanitizer and UndefinedBehaviorSanitizer in build/asan;
@@ -55,17 +57,18 @@ for configuration in "${configurations[@]}"; do
     case "$configuration" in
         linux)
             configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
-            require_in_dist MorvaneController.so morvane-host test/MorvaneController.so
+            require_in_dist MorvaneController.so morvane-host morvane-controller test/MorvaneController.so
             require_no_test_entries MorvaneController.so
             ;;
         win)
             cairo_prefix=$(scripts/build-cairo-mingw.sh)
+            rtmidi_prefix=$(scripts/build-rtmidi-mingw.sh)
             toolchain=()  # CMake takes the toolchain at the first configure only
             [[ -f build/win/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake)
             configure_and_build build/win -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
-                -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix"
-            require_in_dist MorvaneController.dll morvane-host.exe test/MorvaneController.dll
-            require_no_mingw_runtime MorvaneController.dll morvane-host.exe test/MorvaneController.dll
+                -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix" -DMORVANE_RTMIDI_MINGW_PREFIX="$rtmidi_prefix"
+            require_in_dist MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
+            require_no_mingw_runtime MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
             require_no_test_entries MorvaneController.dll
             ;;
         asan)

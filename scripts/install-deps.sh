@@ -11,6 +11,7 @@ packages=(
     wine wine64
     xvfb xdotool imagemagick x11-utils
     libcairo2-dev fonts-dejavu-core
+    librtmidi-dev jackd2
     libx11-dev libxext-dev libxtst-dev openbox zenity
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
@@ -19,3 +20,4 @@ packages=(
 install_missing_packages install-deps "${packages[@]}"
 
 "$(dirname "$0")/build-cairo-mingw.sh" >/dev/null
+"$(dirname "$0")/build-rtmidi-mingw.sh" >/dev/null

@@ -45,6 +45,10 @@ run_stage check "editor window, Windows module under Wine" \
     tests/e2e/editor-window.sh dist/morvane-host.exe dist/MorvaneController.dll build/screenshots
 run_stage check "editor window, Linux module on X11" \
     tests/e2e/editor-x11.sh dist/morvane-host dist/MorvaneController.so build/screenshots-x11
+run_stage check "application, Linux, with JACK MIDI ports" \
+    tests/e2e/app-jack.sh dist/morvane-controller build/linux/tests/morvane-midi-feed build/screenshots
+run_stage check "application, Windows, under Wine" \
+    tests/e2e/app-wine.sh dist/MorvaneController.exe build/screenshots
 run_stage check "real hosts: Ardour, qtractor and MusE on the Linux module" \
     tests/real-hosts/run.sh dist/MorvaneController.so
 run_stage check "real hosts: the Linux editor in Ardour's GUI" \

@@ -45,22 +45,23 @@ void ProcessEverything(Instance& instance, int cycles) {
     double leftDouble[256] = {}, rightDouble[256] = {};
     float* floats[] = {left, right};
     double* doubles[] = {leftDouble, rightDouble};
-    VstMidiEvent notes[4] = {};
-    VstEvent* pointers[4];
-    for (int i = 0; i < 4; ++i) {
+    // Four notes, then control changes that the panel follows (a number and a listed value).
+    VstMidiEvent notes[6] = {};
+    VstEvent* pointers[6];
+    for (int i = 0; i < 6; ++i) {
         notes[i].type = kVstMidiType;
         notes[i].byteSize = sizeof(VstMidiEvent);
         notes[i].deltaFrames = i * 10;
-        notes[i].midiData[0] = char(0x90);
-        notes[i].midiData[1] = char(60 + i);
+        notes[i].midiData[0] = char(i < 4 ? 0x90 : 0xB0);
+        notes[i].midiData[1] = char(i < 4 ? 60 + i : 44 - 2 * (i - 4));
         notes[i].midiData[2] = 100;
         pointers[i] = reinterpret_cast<VstEvent*>(&notes[i]);
     }
     struct {
         VstInt32 numEvents;
         VstIntPtr reserved;
-        VstEvent* events[4];
-    } list{4, 0, {pointers[0], pointers[1], pointers[2], pointers[3]}};
+        VstEvent* events[6];
+    } list{6, 0, {pointers[0], pointers[1], pointers[2], pointers[3], pointers[4], pointers[5]}};
     for (int cycle = 0; cycle < cycles; ++cycle) {
         instance.Dispatch(effProcessEvents, 0, 0, &list);
         instance.effect->processReplacing(instance.effect, floats, floats, 256);

@@ -1,5 +1,6 @@
 // One instance worked from three threads at once, as hosts do: an audio thread that
-// processes and feeds MIDI, an editor thread that moves settings and transmits, and a host
+// processes and feeds MIDI (notes, and a control change the panel follows), an editor thread
+// that moves settings, transmits and takes the followed values into its rows, and a host
 // thread that sets parameters and reads and restores state. Run under ThreadSanitizer too.
 #include "FakeHost.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr auto kRunTime = std::chrono::milliseconds(1500);
 constexpr int kFrequency = 12;  // moved only by the editor thread
 constexpr int kKeyFollow = 13;  // set only by the host thread
+constexpr int kVelocityAmount = 14;  // followed from the audio thread's control changes
+constexpr int kKnobValue = 77;
 
 struct Counts {
     long audio = 0;
@@ -42,7 +45,12 @@ Counts Exercise(Instance& instance) {
         note.midiData[0] = char(0x90);
         note.midiData[1] = 60;
         note.midiData[2] = 100;
-        VstEvents list{1, 0, {reinterpret_cast<VstEvent*>(&note), nullptr}};
+        VstMidiEvent knob = note;  // the instrument's knob, followed by the panel
+        knob.midiData[0] = char(0xB0);
+        knob.midiData[1] = 50;
+        knob.midiData[2] = kKnobValue;
+        VstEvents list{
+            2, 0, {reinterpret_cast<VstEvent*>(&note), reinterpret_cast<VstEvent*>(&knob)}};
         while (!stop) {
             instance.Dispatch(effProcessEvents, 0, 0, &list);
             instance.effect->processReplacing(instance.effect, channels, channels, 128);
@@ -55,6 +63,7 @@ Counts Exercise(Instance& instance) {
             value = value % 126 + 1;
             instance.EditorChange(kFrequency, Position(value));
             sentFrequencies.push_back(value);
+            instance.Controller().DeliverPostedValuesToEditor();
             if (++counts.editor % 200 == 0) {
                 instance.Controller().TransmitControllerState(false);
                 sentFrequencies.push_back(value);
@@ -89,6 +98,7 @@ Counts Exercise(Instance& instance) {
     }
     EXPECT_EQ(receivedFrequencies, sentFrequencies);
     EXPECT_EQ(notes, counts.audio);
+    EXPECT_EQ(instance.Controller().Parameter(kVelocityAmount).value, kKnobValue);
     return counts;
 }
 

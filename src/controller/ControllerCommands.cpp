@@ -1,6 +1,7 @@
 #include "controller/ControllerCommands.h"
 
 #include "controller/MorvaneController.h"
+#include "controller/StandaloneCommands.h"
 #include "graphics/IGraphics.h"
 
 namespace {
@@ -17,6 +18,12 @@ void ControllerCommands::Run(int command) {
     case kCmdSaveState: SaveState(); break;
     case kCmdTransmitState: TransmitState(); break;
     case kCmdAbout: About(); break;
+    case kCmdPreferences:
+        if (StandaloneCommands* standalone = owner_.Standalone()) standalone->ShowPreferences();
+        break;
+    case kCmdQuit:
+        if (StandaloneCommands* standalone = owner_.Standalone()) standalone->Quit();
+        break;
     default: break;
     }
 }

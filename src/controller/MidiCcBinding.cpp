@@ -1,5 +1,8 @@
 #include "controller/MidiCcBinding.h"
 
+#include <algorithm>
+#include <cmath>
+
 MidiCcBinding::MidiCcBinding(std::int32_t cc, std::int32_t index)
     : ccNumber(cc), paramIndex(index) {}
 
@@ -27,4 +30,24 @@ IMidiMessage MidiCcBinding::Message(std::int32_t channel) const {
     message.data1 = static_cast<std::uint8_t>(ccNumber & 0xFF);
     message.data2 = static_cast<std::uint8_t>(currentValue & 0xFF);
     return message;
+}
+
+double MidiCcBinding::ParameterValueFor(int controllerValue, const IParameter& parameter) const {
+    if (valueMap.empty()) return std::clamp(double(controllerValue), parameter.min, parameter.max);
+    const ValueMap::value_type* nearest = nullptr;
+    for (const auto& entry : valueMap) {
+        if (!nearest) {
+            nearest = &entry;
+            continue;
+        }
+        const double distance = std::fabs(entry.second - controllerValue);
+        const double nearestDistance = std::fabs(nearest->second - controllerValue);
+        if (distance < nearestDistance ||
+            (distance == nearestDistance && entry.second < nearest->second)) {
+            nearest = &entry;
+        }
+    }
+    double value = parameter.value;
+    parameter.LookupValueText(nearest->first.c_str(), value);
+    return value;
 }

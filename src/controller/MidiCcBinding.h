@@ -31,6 +31,10 @@ public:
     bool Update(ParamChangeSource source, const IParameter& parameter);
     // The control change for the current value; channel is 1..16.
     IMidiMessage Message(std::int32_t channel) const;
+    // The parameter value a received controller value stands for: through the value map to
+    // the entry with the nearest controller value (the lower one on a tie), or the number
+    // itself within the parameter's range.
+    double ParameterValueFor(int controllerValue, const IParameter& parameter) const;
 
     std::int32_t ccNumber;
     std::int32_t paramIndex;

@@ -48,6 +48,12 @@ MorvaneController::MorvaneController(HostCallbackPointer host)
     resize->SetDraggingScales(true);
     graphics_->AdoptGuiResize(std::move(resize));
     DefineControllerParameters(parameters_, bindings_);
+    parameterOfController_.fill(-1);
+    for (const auto& [index, binding] : bindings_) {
+        if (binding.ccNumber > 0 && binding.ccNumber < int(parameterOfController_.size())) {
+            parameterOfController_[std::size_t(binding.ccNumber)] = index;
+        }
+    }
     BuildEditor();
 }
 
@@ -74,6 +80,22 @@ void MorvaneController::ParameterChanged(int index, ParamChangeSource source) {
     if (!binding->second.Update(source, Parameter(index))) return;
     const IParameter* channel = MidiChannelParameter(parameters_);
     HandleMidiMessage(binding->second.Message(channel ? TruncateToInt(channel->value) : 1));
+}
+
+void MorvaneController::MidiReceived(const IMidiMessage& message) {
+    constexpr std::uint8_t kControlChange = 0xB0;
+    if ((message.status & 0xF0) != kControlChange || message.data1 >= 128) return;
+    LockGuard guard(lock_);
+    const IParameter* channel = MidiChannelParameter(parameters_);
+    const int panelChannel = channel ? TruncateToInt(channel->value) : 1;
+    if ((message.status & 0x0F) + 1 != panelChannel) return;
+    const int index = parameterOfController_[message.data1];
+    if (!IsValidParameter(index)) return;
+    MidiCcBinding& binding = bindings_.at(index);
+    IParameter& parameter = Parameter(index);
+    parameter.value = binding.ParameterValueFor(message.data2, parameter);
+    binding.Update(kChangeFromHost, parameter);
+    PostValueToEditor(index);
 }
 
 void MorvaneController::ProcessBlock(double** inputs, double** outputs, int frames) {

@@ -3,10 +3,12 @@
 #include "controller/MidiCcBinding.h"
 #include "host/IEffectVST.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
 class IGraphics;
+class StandaloneCommands;
 
 // The plugin: a remote panel for the instrument's MIDI interface. It passes audio through
 // and turns every change of a setting into a control-change message on the selected channel.
@@ -23,12 +25,20 @@ public:
 
     // Any thread. Sends the binding's message when the change calls for it.
     void ParameterChanged(int index, ParamChangeSource source) override;
+    // Audio thread, or the thread that reads a MIDI input port. A control change from the
+    // instrument on the panel's channel moves the setting of its controller; the binding
+    // takes the value as sent, so nothing goes back.
+    void MidiReceived(const IMidiMessage& message) override;
     // Audio thread. Two channels straight through.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
     bool PassesAudioThrough() const override { return true; }
 
     // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults.
     void TransmitControllerState(bool resetToDefaults);
+
+    // Editor thread. The application's own commands; none in the plugin.
+    void SetStandaloneCommands(StandaloneCommands* commands) { standalone_ = commands; }
+    StandaloneCommands* Standalone() const { return standalone_; }
 
     const BindingTable& Bindings() const { return bindings_; }
     IGraphics& Graphics() { return *graphics_; }
@@ -37,7 +47,10 @@ private:
     void BuildEditor();
 
     BindingTable bindings_;
+    // Controller number to the bound parameter's index, -1 where none is bound.
+    std::array<int, 128> parameterOfController_;
     std::unique_ptr<IGraphics> graphics_;
+    StandaloneCommands* standalone_ = nullptr;
 };
 
 // The instance constructed most recently, or null once it is gone.

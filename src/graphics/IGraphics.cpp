@@ -343,6 +343,7 @@ bool IGraphics::EntryAcceptsCharacter(unsigned character) {
 RecursiveLock* IGraphics::EditorLock() { return &plugin_.Lock(); }
 
 void IGraphics::TimerTick() {
+    plugin_.EditorTimerTick();
     if (entry_.ServeTick(*services_)) return;
     RedrawDirtyControls();
 }

@@ -2,6 +2,7 @@
 
 #include "controller/IParameter.h"
 #include "controller/MorvaneController.h"
+#include "editor/VellSliderControl.h"
 #include "graphics/IGraphics.h"
 #include "platform/scripted/ScriptedWindowServices.h"
 
@@ -137,6 +138,24 @@ bool ScriptRunner::Run(const Line& line, std::string& answer) {
     }
     if (command == "messages") {
         answer = window_.Messages().empty() ? "no message box" : window_.Messages().back().text;
+        return true;
+    }
+    if (command == "track") {
+        std::vector<int> index;
+        const IControl* row = nullptr;
+        if (Numbers(line, 1, index)) {
+            for (const auto& control : graphics_.Controls()) {
+                if (control->ParamIndex() == index[0]) row = control.get();
+            }
+        }
+        const auto* slider = dynamic_cast<const VellSliderControl*>(row);
+        if (!slider) {
+            answer = "no row for that parameter";
+            return false;
+        }
+        const IBounds& track = slider->TrackBounds();
+        answer = "track " + std::to_string(track.left) + " " + std::to_string(track.top) + " " +
+                 std::to_string(track.right) + " " + std::to_string(track.bottom);
         return true;
     }
     if (command == "png") {

@@ -9,7 +9,7 @@
 //   move X Y | press X Y [right] | release X Y | click X Y [right] | dblclick X Y
 //   drag X0 Y0 X1 Y1 | wheel X Y DELTA [ctrl] [shift] | key VIRTUAL-KEY
 //   type TEXT | enter | escape | menu ITEM TEXT | dismiss-menu | file PATH | cancel-file
-//   messages | png PATH
+//   messages | png PATH | track PARAMETER-INDEX (the row's track rectangle)
 // Writes a short answer into `reply` and returns 1, or 0 with the reason for a line that
 // could not be carried out. Editor thread.
 int RunEditorScriptLine(vst::AEffect* effect, const char* line, char* reply, int replySize);

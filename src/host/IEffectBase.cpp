@@ -144,6 +144,18 @@ void IEffectBase::RefreshEditorControls() {
     }
 }
 
+void IEffectBase::DeliverPostedValuesToEditor() {
+    const std::uint64_t posted = postedValues_.TakeAll();
+    if (posted == 0) return;
+    LockGuard guard(lock_);
+    if (!editor_) return;
+    for (int i = 0; i < ParameterCount() && i < EditorValueMailbox::kCapacity; ++i) {
+        if (posted >> i & 1) {
+            editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
+        }
+    }
+}
+
 // ---- State ----
 
 bool IEffectBase::SerializeParams(StateChunk& chunk) {

@@ -3,6 +3,7 @@
 #include "controller/IMidiMessage.h"
 #include "controller/IParameter.h"
 #include "host/EditorLink.h"
+#include "host/EditorValueMailbox.h"
 #include "host/GuiLayoutValues.h"
 #include "host/StateChunk.h"
 #include "platform/RecursiveLock.h"
@@ -63,6 +64,9 @@ public:
     virtual void EditorClosing() {}
     virtual void Activate(bool /*on*/) {}
     virtual void HandleMidiMessage(const IMidiMessage& message);
+    // Audio thread, or the thread that reads a MIDI input port: a message from outside
+    // arrived, before anything else is done with it.
+    virtual void MidiReceived(const IMidiMessage& /*message*/) {}
     virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
     virtual bool MidiKeyName(int key, char* text);
     virtual bool SerializeParams(StateChunk& chunk);
@@ -77,6 +81,13 @@ public:
     // Any thread: sends one message to the host; true when the host took it.
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
     virtual void RefreshEditorControls();
+    // Any thread with the lock held: the editor shows the parameter's value at its next
+    // redraw tick (the editor itself is only touched on its own thread).
+    void PostValueToEditor(int index) { postedValues_.Post(index); }
+    // Editor thread: the controls take the values posted since the last call.
+    void DeliverPostedValuesToEditor();
+    // Editor thread, at every tick of the editor's redraw timer before it repaints.
+    virtual void EditorTimerTick() { DeliverPostedValuesToEditor(); }
     virtual void SetBlockSize(int frames);
     // True when ProcessBlock passes input i to output i unchanged (and silence to outputs
     // without an input): single-precision audio is then copied without conversion.
@@ -158,6 +169,7 @@ protected:
     char shortEffectName_[128] = {};
     char productText_[128] = {};
     char vendorText_[128] = {};
+    EditorValueMailbox postedValues_;
 
 private:
     void ParseChannelIO(const char* text);

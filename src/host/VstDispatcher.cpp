@@ -231,6 +231,7 @@ VstIntPtr IEffectVST::ProcessEvents(const void* ptr) {
             message.status = std::uint8_t(midi->midiData[0]);
             message.data1 = std::uint8_t(midi->midiData[1]);
             message.data2 = std::uint8_t(midi->midiData[2]);
+            MidiReceived(message);
             HandleMidiMessage(message);
         } else if (event->type == kVstSysExType) {
             const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);

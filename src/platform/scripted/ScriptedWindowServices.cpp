@@ -21,7 +21,16 @@ IBounds Subtract(const IBounds& area, const IBounds& cut) {
     return rest;
 }
 
+// "Submenu > Item" names an item inside a submenu; a plain text is looked for everywhere.
 const NativeMenuItem* FindItem(const std::vector<NativeMenuItem>& items, const std::string& text) {
+    if (const std::size_t arrow = text.find(" > "); arrow != std::string::npos) {
+        for (const NativeMenuItem& item : items) {
+            if (item.hasSubmenu && item.text == text.substr(0, arrow)) {
+                return FindItem(item.submenu, text.substr(arrow + 3));
+            }
+        }
+        return nullptr;
+    }
     for (const NativeMenuItem& item : items) {
         if (!item.separator && !item.hasSubmenu && item.text == text) return &item;
     }

@@ -55,7 +55,8 @@ public:
     void PressEnter();
     void PressEscape();
 
-    // The next menu shown picks the first item with this text (as shown, with any number).
+    // The next menu shown picks the first item with this text (as shown, with any number);
+    // "Submenu > Item" picks the item inside that submenu.
     void ChooseMenuItem(const std::string& text);
     void DismissNextMenu();
     // The next file dialog answers with this path (empty: cancelled).

@@ -1,0 +1,89 @@
+// The application on Linux: the panel in a top-level X11 window, MIDI through the ALSA
+// sequencer or JACK. With --script it runs the editor from script lines on standard input
+// instead, without a display, as the project's host does: the tests drive the panel that way
+// and take its pictures.
+#include "app/ControllerApplication.h"
+#include "app/RtMidiPorts.h"
+#include "graphics/IGraphics.h"
+#include "host/EditorScriptCommand.h"
+#include "platform/x11/ApplicationWindowX11.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line per command, one answer line per command ("ok ..." or "error ...").
+int RunScript(ControllerApplication& application, const AppOptions& options) {
+    application.ConnectPorts(options);
+    char reply[4096];
+    for (std::string line; !application.QuitRequested() && std::getline(std::cin, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
+                                             reply, int(sizeof reply));
+        std::printf("%s %s\n", done ? "ok" : "error", reply);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// The editor's own thread serves the window and holds the instance lock while it does; this
+// thread only watches the top-level window and waits for Quit.
+int RunWindow(ControllerApplication& application, const AppOptions& options) {
+    StandaloneController& controller = application.Controller();
+    platform::x11::ApplicationWindowX11 window;
+    if (!window.Create(ControllerApplication::kCaption, controller.Graphics().Width(),
+                       controller.Graphics().Height())) {
+        std::fprintf(stderr, "morvane-controller: no X display (is DISPLAY set?)\n");
+        return 1;
+    }
+    application.ConnectPortsAtFirstTick(options);
+    {
+        LockGuard guard(controller.Lock());
+        if (!controller.OpenEditor(window.Handle())) {
+            std::fprintf(stderr, "morvane-controller: the editor window could not be made\n");
+            return 1;
+        }
+    }
+    window.Show();
+    std::fprintf(stderr, "morvane-controller: window shown\n");
+    std::fflush(stderr);
+    window.Run([&application] { return application.QuitRequested(); },
+               [&controller] {
+                   LockGuard guard(controller.Lock());
+                   controller.CloseEditor();
+               });
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const AppOptions options =
+        AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "morvane-controller: %s\n%s", error.c_str(), AppOptions::Usage());
+        return 2;
+    }
+    std::string midiError;
+    auto ports = std::make_unique<RtMidiPorts>(options.midiApi, midiError);
+    if (ports->SystemName().empty()) {
+        std::fprintf(stderr, "morvane-controller: no MIDI system could be used:\n%s",
+                     midiError.c_str());
+    } else {
+        std::fprintf(stderr, "morvane-controller: MIDI through %s\n", ports->SystemName().c_str());
+    }
+    ControllerApplication application(std::move(ports),
+                                      ControllerApplication::DefaultSettingsPath());
+    if (options.listPorts) {
+        std::fputs(application.PortList().c_str(), stdout);
+        return 0;
+    }
+    const int status =
+        options.script ? RunScript(application, options) : RunWindow(application, options);
+    application.SaveSettings();
+    return status;
+}

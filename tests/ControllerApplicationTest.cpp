@@ -1,0 +1,213 @@
+// The panel as an application, with fake MIDI ports and a scripted window: it remembers its
+// ports and values and sends nothing at start, Preferences chooses the ports, Quit ends it,
+// the editor's changes go to the output port at the plugin's pace, control changes from the
+// input port move the rows and nothing goes back, and faults leave the panel working.
+#include "EditorFixture.h"
+#include "FakeMidiPorts.h"
+#include "app/ControllerApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class ControllerApplicationTest : public ::testing::Test {
+protected:
+    ControllerApplicationTest() { path_ = settings_.Root() + "/Application.ini"; }
+
+    // Starts the application with these ports there and these command-line choices.
+    void Start(const AppOptions& options = {}) {
+        auto ports = std::make_unique<FakeMidiPorts>();
+        ports->outputs = {"Synth Out", "Other Out"};
+        ports->inputs = {"Synth In"};
+        ports_ = ports.get();
+        application_ = std::make_unique<ControllerApplication>(std::move(ports), path_);
+        IGraphics& graphics = application_->Controller().Graphics();
+        auto window = std::make_unique<platform::ScriptedWindowServices>(graphics);
+        window_ = window.get();
+        graphics.UseWindowServices(std::move(window));
+        int parent = 0;
+        ASSERT_TRUE(application_->Controller().OpenEditor(&parent));
+        application_->ConnectPorts(options);
+        window_->Tick();
+    }
+
+    void WriteSettings(const std::string& text) { std::ofstream(path_) << text; }
+
+    void Choose(const std::string& item) {
+        window_->ChooseMenuItem(item);
+        window_->Click(20, 10);
+    }
+
+    IParameter& Parameter(int index) { return application_->Controller().Parameter(index); }
+    const IControl& RowOf(int index) {
+        for (const auto& control : application_->Controller().Graphics().Controls()) {
+            if (control->ParamIndex() == index) return *control;
+        }
+        throw std::runtime_error("no row");
+    }
+
+    SettingsFolder settings_;
+    std::string path_;
+    std::unique_ptr<ControllerApplication> application_;
+    FakeMidiPorts* ports_ = nullptr;
+    platform::ScriptedWindowServices* window_ = nullptr;
+};
+
+TEST_F(ControllerApplicationTest, StartsWithTheRememberedPortsAndValuesAndSendsNothing) {
+    WriteSettings("[midi]\noutput=Other Out\ninput=Synth In\n"
+                  "[panel]\nVCF - Frequency=101\nVCO - Mod - Wave=3\nMIDI Channel=40\n");
+    Start();
+    EXPECT_EQ(ports_->openOutput, "Other Out");
+    EXPECT_EQ(ports_->openInput, "Synth In");
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 101);
+    EXPECT_EQ(Parameter(kModWave).value, 3);
+    EXPECT_EQ(Parameter(kMidiChannel).value, 16) << "kept in range";
+    EXPECT_EQ(RowOf(kVcfFrequency).Value(), Parameter(kVcfFrequency).NormalizedOf(101));
+    EXPECT_TRUE(ports_->sent.empty());
+    EXPECT_TRUE(application_->Reported().empty());
+}
+
+TEST_F(ControllerApplicationTest, TheCommandLineChoosesInsteadOfTheRememberedPorts) {
+    WriteSettings("[midi]\noutput=Other Out\ninput=Synth In\n");
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    options.inputPort = "";
+    Start(options);
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(ports_->openInput, "");
+}
+
+// Where the editor has a thread of its own, the ports are opened (and faults shown) there.
+TEST_F(ControllerApplicationTest, PortsCanBeConnectedAtTheEditorsFirstTick) {
+    Start();
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    options.inputPort = "Unplugged";
+    application_->ConnectPortsAtFirstTick(options);
+    EXPECT_EQ(ports_->openOutput, "");
+    window_->Tick();
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(window_->Messages().size(), 1u);
+    window_->Tick();
+    EXPECT_EQ(window_->Messages().size(), 1u) << "once";
+}
+
+TEST_F(ControllerApplicationTest, PreferencesChoosesPortsFromTheEditorsMenusAndRemembersThem) {
+    Start();
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Output > Other Out");
+    window_->Click(20, 10);
+    EXPECT_EQ(ports_->openOutput, "Other Out");
+    const auto& shown = window_->ShownMenus().back().items;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "MIDI Output");
+    ASSERT_EQ(shown[0].submenu.size(), 3u);
+    EXPECT_EQ(shown[0].submenu[0].text, "None");
+    EXPECT_TRUE(shown[0].submenu[0].checked);
+    EXPECT_EQ(shown[1].submenu[1].text, "Synth In");
+
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Input > Synth In");
+    window_->Click(20, 10);
+    EXPECT_EQ(ports_->openInput, "Synth In");
+    EXPECT_TRUE(window_->ShownMenus().back().items[0].submenu[2].checked) << "Other Out";
+
+    const AppSettings saved = AppSettings::Load(path_);
+    EXPECT_EQ(saved.outputPort, "Other Out");
+    EXPECT_EQ(saved.inputPort, "Synth In");
+
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Output > None");
+    window_->Click(20, 10);
+    EXPECT_EQ(ports_->openOutput, "");
+    EXPECT_EQ(AppSettings::Load(path_).outputPort, "");
+}
+
+TEST_F(ControllerApplicationTest, QuitEndsTheApplication) {
+    Start();
+    int quits = 0;
+    application_->OnQuit([&] { ++quits; });
+    EXPECT_FALSE(application_->QuitRequested());
+    Choose("&Quit");
+    EXPECT_TRUE(application_->QuitRequested());
+    EXPECT_EQ(quits, 1);
+}
+
+// Editor changes go out at once; Transmit sends every bound setting at least 1 ms apart.
+TEST_F(ControllerApplicationTest, TheEditorSendsToTheOutputPortAtThePluginsPace) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    Start(options);
+    application_->Controller().SetParameterFromEditor(kVcfFrequency,
+                                                      Parameter(kVcfFrequency).NormalizedOf(100));
+    ASSERT_EQ(ports_->sent.size(), 1u);
+    EXPECT_EQ(ports_->sent[0].status, 0xB0);
+    EXPECT_EQ(ports_->sent[0].data1, 48);
+    EXPECT_EQ(ports_->sent[0].data2, 100);
+
+    ports_->sent.clear();
+    const auto started = std::chrono::steady_clock::now();
+    Choose("Transmit Controller State");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(ports_->sent.size(), 18u);
+    EXPECT_GE(took, std::chrono::milliseconds(18)) << "1 ms after each message";
+}
+
+TEST_F(ControllerApplicationTest, ControlChangesFromTheInputMoveRowsAndNothingGoesBack) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    options.inputPort = "Synth In";
+    Start(options);
+    ASSERT_TRUE(ports_->Deliver({0, 0xB0, 48, 20}));
+    ASSERT_TRUE(ports_->Deliver({0, 0x90, 60, 100}));
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 127) << "taken at the editor's next tick";
+    window_->Tick();
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 20);
+    EXPECT_EQ(RowOf(kVcfFrequency).Value(), Parameter(kVcfFrequency).NormalizedOf(20));
+    EXPECT_TRUE(ports_->sent.empty()) << "no echo, no MIDI through";
+
+    application_->Controller().SetParameterFromEditor(kVcfFrequency,
+                                                      Parameter(kVcfFrequency).NormalizedOf(20));
+    EXPECT_TRUE(ports_->sent.empty()) << "the received value counts as sent";
+}
+
+TEST_F(ControllerApplicationTest, FaultsNameThePortAndThePanelKeepsWorking) {
+    AppOptions options;
+    options.outputPort = "Unplugged Synth";
+    options.inputPort = "Synth In";
+    Start(options);
+    ASSERT_EQ(window_->Messages().size(), 1u);
+    EXPECT_NE(window_->Messages()[0].text.find("\"Unplugged Synth\""), std::string::npos);
+
+    Choose("Transmit Controller State");
+    application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.0);
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 1);
+    EXPECT_TRUE(ports_->sent.empty());
+
+    ports_->inputs.clear();
+    application_->CheckPorts();
+    ASSERT_EQ(window_->Messages().size(), 2u);
+    EXPECT_NE(window_->Messages()[1].text.find("\"Synth In\" has gone away"), std::string::npos);
+    EXPECT_FALSE(ports_->Deliver({0, 0xB0, 48, 20}));
+}
+
+TEST_F(ControllerApplicationTest, PortsAndValuesAreRememberedForTheNextStart) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    Start(options);
+    application_->Controller().SetParameterFromEditor(kVcfFrequency,
+                                                      Parameter(kVcfFrequency).NormalizedOf(55));
+    ASSERT_TRUE(application_->SaveSettings());
+    application_.reset();
+
+    Start();
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(Parameter(kVcfFrequency).value, 55);
+    EXPECT_TRUE(ports_->sent.empty());
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# End-to-end test of the Linux application with real MIDI ports: a JACK server of its own
+# with the dummy back end, jack_midi_dump recording what the application sends, and
+# morvane-midi-feed playing the instrument into its input. The panel is driven by script
+# lines on the application's standard input; its pictures are checked pixel by pixel.
+#   tests/e2e/app-jack.sh APPLICATION MIDI-FEED [PICTURE-FOLDER]
+# Prints one PASS or FAIL line per check, then "N passed, N failed"; exits 1 on any failure.
+set -euo pipefail
+
+(($# >= 2)) || { echo "usage: $0 APPLICATION MIDI-FEED [PICTURE-FOLDER]" >&2; exit 2; }
+application=$(realpath "$1")
+feed=$(realpath "$2")
+pictures=${3:-}
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config
+# One server name per checkout: JACK keeps a machine-wide table of eight server names, and a
+# server that ends without leaving its entry (killed hard) is only cleared by one of the
+# same name starting again.
+export JACK_DEFAULT_SERVER=morvane-app-$(realpath "$(dirname "$0")" | cksum | cut -d' ' -f1)
+mkdir -p "$XDG_CONFIG_HOME"
+
+passed=0
+failed=0
+check() {  # check NAME COMMAND...
+    local name=$1
+    shift
+    if "$@"; then
+        echo "PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failed=$((failed + 1))
+    fi
+}
+
+jackd_pid="" dump_pid="" feed_pid="" app_pid=""
+stop() {  # stop PID: ends one process this script started
+    [[ -n "$1" ]] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+cleanup() {
+    exec 3>&- 4>&- 5>&- 6<&- 2>/dev/null || true
+    stop "$app_pid"; stop "$feed_pid"; stop "$dump_pid"; stop "$jackd_pid"
+    cp "$work/jackd.log" /tmp/am/last-jackd.log 2>/dev/null; rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+wait_for_port() {  # wait_for_port NAME: true once JACK lists it (5 s at most)
+    local tries
+    for tries in $(seq 50); do
+        jack_lsp 2>/dev/null | grep -qxF "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_dump() {  # records into $work/dump.N, N counting the recorders started
+    dumps=$((${dumps:-0} + 1))
+    stdbuf -oL jack_midi_dump > "$work/dump.$dumps" 2>/dev/null &
+    dump_pid=$!
+    wait_for_port midi-monitor:input
+}
+
+# The bytes recorded so far by the current recorder, one message per line ("b0 30 14").
+recorded() {
+    sed -n 's/^ *[0-9]*: \(\([0-9a-f][0-9a-f] \?\)*\).*/\1/p' "$work/dump.$dumps" | sed 's/ *$//'
+}
+
+settle() {  # settle N: waits (5 s at most) until the recorder holds N messages
+    local tries
+    for tries in $(seq 50); do
+        (($(recorded | wc -l) >= $1)) && break
+        sleep 0.1
+    done
+    sleep 0.1
+}
+
+# Sends one script line to the application and waits for its answer line.
+ask() {
+    echo "$1" >&3
+    local answer
+    if ! IFS= read -r -t 10 answer <&6; then
+        echo "no answer to: $1" >&2
+        return 1
+    fi
+    echo "$answer"
+}
+
+play() {  # play BYTES: the instrument sends one message
+    echo "$1" >&5
+    local answer
+    IFS= read -r -t 5 answer <&7 && [[ "$answer" == sent ]]
+}
+
+pixel() {  # pixel PNG X Y: the colour as rrggbb
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+# The handle's left edge for a value of a row whose range runs from LOW to HIGH.
+handle_left() {  # handle_left LEFT RIGHT VALUE LOW HIGH
+    python3 -c "import sys; l,r,v,lo,hi=map(float,sys.argv[1:]); print(int(l+int((r-l-10+1)*(v-lo)/(hi-lo))))" "$@"
+}
+
+# --- The ALSA sequencer ---
+if [[ -e /dev/snd/seq ]]; then
+    echo "note: the ALSA sequencer is there; this test uses JACK only"
+else
+    echo "note: the ALSA sequencer is absent here (no /dev/snd/seq): its back end is skipped, JACK is tested"
+    check "asked for ALSA without a sequencer, the application says there is no MIDI system" \
+        bash -c "'$application' --midi-api alsa --list-ports 2>&1 | grep -q 'no MIDI system could be used'"
+fi
+
+# --- JACK, the recorder and the instrument ---
+# Periods of 21 ms: on a busy machine a client seldom misses one (a missed cycle's MIDI is lost).
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for tries in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+if ! jack_lsp >/dev/null 2>&1 || ! start_dump; then
+    echo "FAIL the JACK server $JACK_DEFAULT_SERVER and its recorder start"
+    sed 's/^/  jackd: /' "$work/jackd.log"
+    exit 1
+fi
+mkfifo "$work/feed.in" "$work/feed.out"
+"$feed" < "$work/feed.in" > "$work/feed.out" &
+feed_pid=$!
+exec 5> "$work/feed.in" 7< "$work/feed.out"
+IFS= read -r -t 5 ready <&7 || true
+check "the instrument's port is there" wait_for_port morvane-feed:out
+
+check "--list-ports names the recorder's input and the instrument's output" \
+    bash -c "'$application' --list-ports 2>/dev/null | tr '\n' '|' | grep -q 'MIDI outputs:|  midi-monitor:input|.*MIDI inputs:|.*  morvane-feed:out|'"
+
+# --- The application ---
+mkfifo "$work/app.in" "$work/app.out"
+"$application" --midi-api jack --midi-out midi-monitor:input --midi-in morvane-feed:out --script \
+    < "$work/app.in" > "$work/app.out" 2> "$work/app.err" &
+app_pid=$!
+exec 3> "$work/app.in" 6< "$work/app.out"
+check "the editor opens" bash -c "[[ '$(ask open)' == 'ok open 400x362' ]]"
+sleep 0.3
+check "nothing is sent at start" bash -c "[[ -z '$(recorded)' ]]"
+
+# A drag on the VCF - Frequency row (controller 48) from its handle to the track's left end.
+read -r _ _ left top right bottom <<< "$(ask 'track 12')"
+middle=$(((top + bottom) / 2))
+ask "drag $((right - 5)) $middle $((left - 20)) $middle" > /dev/null
+settle 5
+# The handle stands at 127 while the binding has sent nothing yet, so the first step sends 127;
+# past the track's left end the value is the lowest.
+expected_drag=$'b0 30 7f\nb0 30 57\nb0 30 31\nb0 30 0b\nb0 30 01'
+check "a drag sends exactly its control changes" bash -c "[[ '$(recorded)' == \"\$0\" ]]" "$expected_drag"
+[[ "$(recorded)" == "$expected_drag" ]] || recorded | sed 's/^/  drag sent: /'
+
+# Init: every default (within its range), in controller order, channel 1.
+defaults=$'b0 28 18\nb0 29 40\nb0 2a 20\nb0 2b 21\nb0 2c 40\nb0 2d 01\nb0 2e 01\nb0 2f 7f\nb0 30 7f\nb0 31 40\nb0 32 01\nb0 33 7f\nb0 34 40\nb0 35 01\nb0 36 01\nb0 37 21\nb0 38 7f\nb0 39 00'
+ask "menu Init Controller State" > /dev/null
+ask "click 20 10" > /dev/null
+settle 23
+check "Init sends every default" bash -c "[[ '$(recorded | tail -n 18)' == \"\$0\" ]]" "$defaults"
+[[ "$(recorded | tail -n 18)" == "$defaults" ]] || recorded | sed 's/^/  recorded: /'
+
+# The instrument turns two knobs: the rows follow and nothing comes back.
+before=$(recorded | wc -l)
+play "b0 30 14"
+play "b0 2a 60"
+sleep 0.3
+ask "tick" > /dev/null
+ask "png $work/followed.png" > /dev/null
+[[ -z "$pictures" ]] || { mkdir -p "$pictures"; cp "$work/followed.png" "$pictures/app-linux-followed.png"; }
+handle=$(handle_left "$left" "$right" 20 1 127)
+check "the VCF - Frequency handle moved to 20" \
+    bash -c "[[ '$(pixel "$work/followed.png" "$handle" $((top + 4)))' == 000000 && '$(pixel "$work/followed.png" $((handle - 1)) $((top + 4)))' == ffffff ]]"
+read -r _ _ wleft wtop wright _ <<< "$(ask 'track 5')"
+whandle=$(handle_left "$wleft" "$wright" 3 0 3)
+check "the VCO - Mod - Wave handle moved to Saw + (96)" \
+    bash -c "[[ '$(pixel "$work/followed.png" "$whandle" $((wtop + 4)))' == 000000 ]]"
+check "nothing comes back from what the instrument sent" bash -c "[[ '$(recorded | wc -l)' == '$before' ]]"
+
+# Transmit sends the followed values.
+ask "menu Transmit Controller State" > /dev/null
+ask "click 20 10" > /dev/null
+settle 41
+transmitted=$(recorded | tail -n 18)
+check "Transmit sends what the instrument set" \
+    bash -c "grep -qx 'b0 30 14' <<<\"\$0\" && grep -qx 'b0 2a 60' <<<\"\$0\"" "$transmitted"
+
+# The recorder goes away and comes back: the fault names the port, choosing it reconnects.
+stop "$dump_pid"
+dump_pid=""
+for tries in $(seq 50); do jack_lsp 2>/dev/null | grep -qxF midi-monitor:input || break; sleep 0.1; done
+sleep 1.1  # the editor's ticks check the ports once a second
+ask "tick" > /dev/null
+check "a port that went away is reported by name" \
+    grep -q 'MIDI output port "midi-monitor:input" has gone away' "$work/app.err"
+start_dump
+ask "menu &Preferences..." > /dev/null
+ask "menu MIDI Output > midi-monitor:input" > /dev/null
+ask "click 20 10" > /dev/null
+ask "menu Transmit Controller State" > /dev/null
+ask "click 20 10" > /dev/null
+settle 18
+check "choosing the port again reconnects" bash -c "[[ '$(recorded | wc -l)' == 18 ]]"
+[[ "$(recorded | wc -l)" == 18 ]] || recorded | sed 's/^/  after reconnecting: /' 
+
+# Quit ends the application and the ports and values are remembered.
+ask "menu &Quit" > /dev/null
+echo "click 20 10" >&3
+exec 3>&-
+status=0
+timeout 5 tail --pid="$app_pid" -f /dev/null || status=$?
+check "Quit ends the application" bash -c "(( $status == 0 )) && ! kill -0 $app_pid 2>/dev/null"
+app_pid=""
+check "the ports and values are remembered" bash -c \
+    "grep -qx 'output=midi-monitor:input' '$XDG_CONFIG_HOME'/*/*/Application.ini && grep -qx 'VCF - Frequency=20' '$XDG_CONFIG_HOME'/*/*/Application.ini"
+
+# --- The real window on X11: pointer input, the instrument's knob, the window manager's close ---
+source "$(dirname "$0")/../../scripts/lib/x11-session.sh"
+trap 'stop_x11_session; cleanup' EXIT
+start_x11_session
+stop "$dump_pid"
+for tries in $(seq 50); do jack_lsp 2>/dev/null | grep -qxF midi-monitor:input || break; sleep 0.1; done
+start_dump
+"$application" --midi-api jack --midi-out midi-monitor:input --midi-in morvane-feed:out \
+    > /dev/null 2> "$work/window.err" &
+app_pid=$!
+for tries in $(seq 50); do grep -q "window shown" "$work/window.err" && break; sleep 0.1; done
+frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
+check "the application shows its window" test -n "$frame"
+origin_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
+origin_y=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')
+area="400x362+${origin_x:-0}+${origin_y:-0}"
+sleep 0.5
+import -window root -crop "$area" +repage "$work/window.png" 2>/dev/null
+row=$((top + 4))
+xdotool mousemove $((origin_x + left + 1)) $((origin_y + middle)) click 1
+settle 1
+check "a click at the track's left end sends the lowest value" bash -c "[[ '$(recorded)' == 'b0 30 01' ]]"
+[[ "$(recorded)" == "b0 30 01" ]] || { recorded | sed "s/^/  click sent: /"; echo "  at $((origin_x + left + 1)),$((origin_y + middle)) in $area"; }
+play "b0 31 7f"
+sleep 0.3
+import -window root -crop "$area" +repage "$work/window.png" 2>/dev/null
+[[ -z "$pictures" ]] || cp "$work/window.png" "$pictures/app-linux.png"
+read -r _ _ kleft ktop kright _ <<< "$(printf 'open\ntrack 13\n' | "$application" --script 2>/dev/null | tail -n 1)"
+kfollow=$(handle_left "$kleft" "$kright" 127 1 127)
+check "the window's VCF - Key Follow row follows the instrument to 127" \
+    bash -c "[[ '$(pixel "$work/window.png" "$kfollow" $((ktop + 4)))' == 000000 ]]"
+check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' == 1 ]]"
+xdotool windowactivate --sync "$frame" key alt+F4
+timeout 5 tail --pid="$app_pid" -f /dev/null || true
+check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
+app_pid=""
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The Windows application under Wine on a virtual display. Wine offers no MIDI ports here
+# (WinMM reports none), so this proves the paths without an instrument: the port list, the
+# message that names a port that cannot be used, the panel working with no port through real
+# pointer input (xdotool), Quit from the real main menu, and the settings remembered.
+#   tests/e2e/app-wine.sh MorvaneController.exe [SCREENSHOT_FOLDER]
+# Prints PASS or FAIL per check, then "wine app: N passed, N failed"; exits 1 on any failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+(($# >= 1)) || { echo "usage: $0 MorvaneController.exe [SCREENSHOT_FOLDER]" >&2; exit 2; }
+application=$(realpath "$1")
+shots=$(realpath -m "${2:-$here/../../build/screenshots}")
+mkdir -p "$shots"
+
+work=$(mktemp -d)
+source "$here/../../scripts/lib/wine-session.sh"
+app_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
+    stop_wine_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_wine_session
+
+settings_root=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -n 1)
+app_settings() { cat "$settings_root"/AppData/Local/Brackenmoor/*/Application.ini 2>/dev/null | tr -d '\r'; }
+rm -f "$settings_root"/AppData/Local/Brackenmoor/*/Application.ini
+
+passed=0
+failed=0
+verdict() {  # verdict NAME DETAILS CONDITION...
+    local name=$1 details=$2
+    shift 2
+    if "$@"; then
+        echo "PASS [wine app] $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL [wine app] $name"
+        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
+        failed=$((failed + 1))
+    fi
+}
+
+wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+pixel() {  # pixel PNG X Y: the colour as rrggbb
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+# The longest run of black pixels on row Y of a picture, as LEFT-RIGHT.
+longest_black_run() {
+    convert "$1" -crop "x1+0+$2" -depth 8 txt:- | awk -F'[,:]' '
+        /#000000/ { x = $1 + 0; if (x == last + 1 && run) { len++ } else { start = x; len = 1; run = 1 }
+                    if (len > best) { best = len; bestStart = start }; last = x; next }
+        { run = 0 }
+        END { if (best) print bestStart "-" bestStart + best - 1 }'
+}
+
+# ---- The port list ----
+out=$(wine "$application" --list-ports 2>&1 | tr -d '\r')
+verdict "--list-ports lists the ports Wine offers: none" "$out" \
+    bash -c "grep -qx 'MIDI outputs: none' <<<\"\$0\" && grep -qx 'MIDI inputs: none' <<<\"\$0\"" "$out"
+
+# ---- Ports that cannot be used ----
+wine "$application" --midi-out "Morvane Synth" --midi-in "Morvane Keys" 2>"$work/app.err" &
+app_pid=$!
+wait_for 30 grep -q "window shown at" "$work/app.err"
+shown=$(sed -n 's/.*window shown at \([0-9]*\),\([0-9]*\) \([0-9]*x[0-9]*\), \([0-9.]*\) ms after start.*/\1 \2 \3 \4/p' "$work/app.err")
+read -r origin_x origin_y size started_ms <<<"$shown"
+verdict "the window shows the editor at 400x362" "$(cat "$work/app.err")" test "$size" == 400x362
+echo "figure: window shown ${started_ms} ms after the process started (Wine, virtual display)"
+
+message_box() { xdotool search --name "^Morvane Controller$" 2>/dev/null | wc -l | grep -qv '^[01]$'; }
+wait_for 10 grep -q 'MIDI output port "Morvane Synth" is not there' "$work/app.err"
+verdict "a missing output port is reported by name" "$(cat "$work/app.err")" \
+    grep -q 'MIDI output port "Morvane Synth" is not there' "$work/app.err"
+wait_for 10 message_box
+verdict "the report is a message box over the window" "" message_box
+import -window root "$shots/app-wine-message.png" 2>/dev/null
+xdotool key Return
+wait_for 10 grep -q 'MIDI input port "Morvane Keys" is not there' "$work/app.err"
+verdict "a missing input port is reported by name" "$(cat "$work/app.err")" \
+    grep -q 'MIDI input port "Morvane Keys" is not there' "$work/app.err"
+wait_for 10 message_box
+xdotool key Return
+wait_for 10 bash -c "! xdotool search --name '^Morvane Controller$' 2>/dev/null | wc -l | grep -qv '^[01]$'"
+sleep 0.5
+
+# ---- The panel works with no port ----
+area="400x362+$origin_x+$origin_y"
+import -window root -crop "$area" +repage "$work/before.png" 2>/dev/null
+track=$(longest_black_run "$work/before.png" 194)
+track_left=${track%-*}
+track_right=${track#*-}
+verdict "the VCF - Frequency track is drawn" "$track" test -n "$track"
+xdotool mousemove $((origin_x + track_left + 1)) $((origin_y + 194)) click 1
+handle_gone() {
+    import -window root -crop "$area" +repage "$work/after.png" 2>/dev/null
+    [[ "$(pixel "$work/after.png" $((track_right - 3)) 192)" == ffffff ]]
+}
+wait_for 5 handle_gone
+# The handle (rows 191 to 198, teal under the pointer) leaves the right end for the left end.
+verdict "a click at the track's left end moves the handle there with no port" "" \
+    bash -c "[[ '$(pixel "$work/before.png" $((track_right - 3)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_left + 2)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_right - 3)) 192)' == ffffff ]]"
+cp "$work/after.png" "$shots/app-wine.png"
+verdict "the process is still running" "" kill -0 "$app_pid"
+
+# ---- Quit from the real main menu (its mnemonic Q) ----
+xdotool mousemove $((origin_x + 20)) $((origin_y + 10)) click 1
+sleep 1
+xdotool key q
+wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null"
+verdict "Quit ends the application" "" bash -c "! kill -0 $app_pid 2>/dev/null"
+app_pid=""
+verdict "the chosen ports and the panel's values are remembered" "$(app_settings)" \
+    bash -c "grep -qx 'output=Morvane Synth' <<<\"\$0\" && grep -qx 'VCF - Frequency=1' <<<\"\$0\"" "$(app_settings)"
+
+echo "wine app: $passed passed, $failed failed"
+((failed == 0))
