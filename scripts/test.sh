@@ -2,16 +2,20 @@
 # The test command: installs what is missing, builds every configuration and runs every test,
 # native and under Wine. Prints one line per stage and exits non-zero if any stage failed.
 # Stages marked "needed" stop the run when they fail, since nothing after them can work.
+# A test stage that hangs (a window or a MIDI port that never answers) is ended, with every
+# process it started, after 20 minutes and counts as failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 passed=0
 failed_stages=()
+stage_time_limit=1200
 
 run_stage() {  # run_stage needed|check NAME COMMAND...
     local kind=$1 name=$2 started=$SECONDS
     shift 2
     echo "=== $name"
+    [[ "$kind" == check ]] && set -- timeout --kill-after=20 "$stage_time_limit" "$@"
     if "$@"; then
         echo "=== $name: passed in $((SECONDS - started)) s"
         passed=$((passed + 1))

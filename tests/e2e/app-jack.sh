@@ -42,7 +42,7 @@ stop() {  # stop PID: ends one process this script started
 cleanup() {
     exec 3>&- 4>&- 5>&- 6<&- 2>/dev/null || true
     stop "$app_pid"; stop "$feed_pid"; stop "$dump_pid"; stop "$jackd_pid"
-    cp "$work/jackd.log" /tmp/am/last-jackd.log 2>/dev/null; rm -rf "$work"
+    rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -247,7 +247,7 @@ kfollow=$(handle_left "$kleft" "$kright" 127 1 127)
 check "the window's VCF - Key Follow row follows the instrument to 127" \
     bash -c "[[ '$(pixel "$work/window.png" "$kfollow" $((ktop + 4)))' == 000000 ]]"
 check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' == 1 ]]"
-xdotool windowactivate --sync "$frame" key alt+F4
+timeout 10 xdotool windowactivate --sync "$frame" key alt+F4 || true
 timeout 5 tail --pid="$app_pid" -f /dev/null || true
 check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
 app_pid=""
