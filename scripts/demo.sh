@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds both modules into dist/, then loads
-# MorvaneController.dll (its test build, dist/test/) in the project's Windows host under Wine (on a virtual display started
-# here) and shows what the module reports and the MIDI that a few editor changes send.
+# MorvaneController.dll (its test build, dist/test/) in the project's Windows host under Wine
+# (on a virtual display started here) and shows what the module reports and the MIDI that a
+# few editor changes send.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
