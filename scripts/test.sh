@@ -59,6 +59,8 @@ run_stage check "real hosts: the Linux editor in Ardour's GUI" \
     tests/real-hosts/ardour-editor.sh dist/MorvaneController.so
 run_stage check "real hosts: the Linux editor in MusE's GUI" \
     tests/real-hosts/muse-editor.sh dist/MorvaneController.so
+run_stage check "real hosts: the Linux editor in qtractor's GUI" \
+    tests/real-hosts/qtractor-editor.sh dist/MorvaneController.so
 run_stage check "concurrency with ThreadSanitizer" \
     bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
 run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60
