@@ -13,6 +13,7 @@ packages=(
     libcairo2-dev fonts-dejavu-core
     librtmidi-dev jackd2
     libx11-dev libxext-dev libxtst-dev openbox zenity
+    libdbus-1-dev dbus-daemon python3-dbus python3-gi
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
 )

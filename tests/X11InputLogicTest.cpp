@@ -3,6 +3,7 @@
 #include "platform/x11/DoubleClickDetector.h"
 #include "platform/x11/EntryText.h"
 #include "platform/x11/FileChooser.h"
+#include "platform/x11/PortalFileChooser.h"
 #include "platform/x11/KeyTranslation.h"
 #include "platform/x11/MenuNavigation.h"
 
@@ -150,4 +151,24 @@ TEST(X11FileChooser, AsksTheDialogProgramsForTheRightFile) {
                  {"/a.b/state", "/a.b/state.fxp"}};
     for (const auto& s : saves) EXPECT_EQ(FileChooser::WithDefaultExtension(s.chosen, "fxp"), s.saved);
     EXPECT_EQ(FileChooser::FolderOf("/a/b/state.fxp"), "/a/b/");
+}
+
+TEST(X11FileChooser, TurnsThePortalsFileUrisIntoPaths) {
+    const struct {
+        const char* uri;
+        const char* path;
+    } uris[] = {
+        {"file:///home/u/state.fxp", "/home/u/state.fxp"},
+        {"file:///home/u/my%20state.fxp", "/home/u/my state.fxp"},
+        {"file:///home/u/%C3%A9t%C3%A9.fxp", "/home/u/\xC3\xA9t\xC3\xA9.fxp"},
+        {"file:///a/%2fb%3A", "/a//b:"},
+        {"file://localhost/a/b", "/a/b"},
+        {"file:///a/100%", "/a/100%"},
+        {"file:///a/%zz%4", "/a/%zz%4"},
+        {"file://otherhost/a/b", ""},
+        {"http://example.org/a", ""},
+        {"/home/u/state.fxp", ""},
+        {"", ""},
+    };
+    for (const auto& u : uris) EXPECT_EQ(PortalFileChooser::PathOfFileUri(u.uri), u.path) << u.uri;
 }

@@ -3,8 +3,9 @@
 # of its own top-level X11 window on a virtual display with a window manager, calls effEditIdle
 # only 15 times a second (or never), and works the editor with real input through XTEST as a
 # user would: slider drags, Ctrl+wheel, double clicks, typed and pasted values, every command
-# of the editor's own main menu, the file dialog (zenity), the message window, always on top,
-# the corner handle with GuiScale.ini, losing and reopening the window.
+# of the editor's own main menu, the file dialogs (the desktop's portal on a private session
+# bus, served by fake-portal.py, and zenity where no portal runs), the message window, always
+# on top, the corner handle with GuiScale.ini, losing and reopening the window.
 #   tests/e2e/editor-x11.sh HOST MODULE [SCREENSHOT_FOLDER]
 # Screenshots at scales 1, 2.5 and 0.7 and with the main menu open land in SCREENSHOT_FOLDER
 # (default build/screenshots-x11). Prints PASS or FAIL per check and the measured figures,
@@ -21,8 +22,12 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 source "$here/../../scripts/lib/x11-session.sh"
 host_pid=""
+bus_pid=""
+portal_pid=""
 cleanup() {
     [[ -n "$host_pid" ]] && kill "$host_pid" 2>/dev/null
+    [[ -n "$portal_pid" ]] && kill "$portal_pid" 2>/dev/null
+    [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null
     stop_x11_session
     rm -rf "$work"
 }
@@ -34,6 +39,28 @@ export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache HOME=$work/home G
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$HOME"
 files_folder=$work/files
 mkdir -p "$files_folder"
+
+# A session bus of the test's own, with no services to start: the portal is there only once
+# fake-portal.py owns its name.
+cat >"$work/bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+sed -i "s|<type>session</type>|&<listen>unix:path=$work/bus</listen>|" "$work/bus.conf"
+dbus-daemon --config-file="$work/bus.conf" --nofork 2>"$work/bus.err" &
+bus_pid=$!
+for _ in $(seq 100); do [[ -S "$work/bus" ]] && break; sleep 0.1; done
+[[ -S "$work/bus" ]] || { echo "the test's session bus did not start: $(cat "$work/bus.err")" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
 
 passed=0
 failed=0
@@ -200,7 +227,7 @@ out=$(dialog_menu $save_item wait-window:Save wait:1500 key:ctrl+a type:$files_f
 bytes_of() { od -A n -t x1 -j "$1" -N "$2" "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | xargs; }
 expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18"
 expected_header+=$(printf ' 00%.0s' {1..28})
-verdict "Save Controller State through zenity: state.fxp (extension added), 152 bytes, no MIDI" "$out" \
+verdict "Save Controller State through zenity (the bus has no portal): state.fxp (extension added), 152 bytes, no MIDI" "$out" \
     bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
     _ "$files_folder/state.fxp" "$(bytes_of 0 56)" "$expected_header" "$(midi_of "$out")"
 verdict "the saved file holds 0.5 for VCF - Frequency (3F 00 00 00 at offset 104)" "$out" \
@@ -291,15 +318,76 @@ status=$?
 verdict "the host closed the editor and the effect and ended with 0" "$(tail -n 20 "$work/host.err")" \
     test "$status" == 0
 
+# ---- The desktop's file-chooser portal on the session bus comes first ----
+portal_answer=$work/portal-answer
+portal_log=$work/portal.log
+echo "1" >"$portal_answer"
+# Debian's python3 has the dbus and gi modules the packages install.
+/usr/bin/python3 "$here/fake-portal.py" "$portal_answer" "$portal_log" >"$work/portal.out" 2>"$work/portal.err" &
+portal_pid=$!
+for _ in $(seq 100); do grep -q ready "$work/portal.out" 2>/dev/null && break; sleep 0.1; done
+grep -q ready "$work/portal.out" || fail "the fake portal owns its name on the test's bus" "$(cat "$work/portal.err")"
+portal_call() { tail -n 1 "$portal_log" 2>/dev/null; }
+option_of() { sed -n "s/.* $2=\(.*\)/\1/p" <<<"$1" | sed 's/ [a-z_]*=.*//'; }
+asked_for_the_file() {  # asked_for_the_file CALL METHOD: what the editor asked the portal
+    local call=$1 token parent
+    token=$(option_of "$call" handle_token | tr -d "'")
+    parent=$(sed -n 's/.* parent=x11:\([0-9a-f]*\) .*/\1/p' <<<"$call")
+    [[ "$call" == "$2 "* && -n "$token" && -n "$parent" ]] &&
+        [[ "$call" == *" request=/org/freedesktop/portal/desktop/request/"*"/$token "* ]] &&
+        [[ "$(option_of "$call" modal)" == True ]] &&
+        [[ "$(option_of "$call" filters)" == "[('Files (*.fxp)', [(0, '*.fxp')])]" ]] &&
+        [[ "$(option_of "$call" current_folder)" == "b'/"*"/\\x00'" ]] &&
+        xprop -id "0x$parent" WM_STATE | grep -q "window state: Normal"
+}
+saved_at_the_portals_path() {  # saved_at_the_portals_path FILE MIDI
+    [[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && -z "$2" ]] &&
+        [[ "$(od -A n -t x1 -j 104 -N 4 "$1" | xargs)" == "3f 00 00 00" ]]
+}
+silent_cancel() {  # silent_cancel OUTPUT: Load sends the state as it is, Save writes nothing, no message
+    [[ "$(midi_of "$1")" == "$init_messages" && "$(ls "$files_folder" | wc -l)" == 2 && "$1" != *error:* ]] &&
+        [[ "$(tail -n 2 "$portal_log" | cut -d " " -f 1 | xargs)" == "OpenFile SaveFile" ]]
+}
+
+saved="$files_folder/portal stäte.fxp"
+start_host
+run "open" "window open idle=15" "window input click:$middle,194" "window midi-log" >/dev/null
+echo "0 file://$files_folder/portal%20st%C3%A4te" >"$portal_answer"
+out=$(dialog_menu $save_item)
+verdict "Save through the portal writes the file at its percent-decoded path (extension added), no MIDI" \
+    "$out$(printf '\n%s' "$(portal_call)" "$(ls "$files_folder")")" \
+    saved_at_the_portals_path "$saved" "$(midi_of "$out")"
+verdict "it called SaveFile for the host's top-level window, modal, with its request token, the *.fxp filter and the folder" \
+    "$(portal_call)" asked_for_the_file "$(portal_call)" SaveFile
+
+run "window input dblclick:50,194" "window midi-log" >/dev/null
+echo "0 file://$files_folder/portal%20st%C3%A4te.fxp" >"$portal_answer"
+out=$(dialog_menu $load_item)
+verdict "Load through the portal reads that file back and transmits it (B0 30 40 ninth)" \
+    "$out$(printf '\n%s' "$(portal_call)")" \
+    test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
+verdict "it called OpenFile with the same options" "$(portal_call)" asked_for_the_file "$(portal_call)" OpenFile
+
+echo "1" >"$portal_answer"
+run "window input click:$((track_right - 2)),194" "window midi-log" >/dev/null
+out=$(dialog_menu $load_item; dialog_menu $save_item)
+verdict "cancelled portal dialogs stay silent: Load sends the current state (B0 30 7F, not the file's), Save writes nothing" \
+    "$out$(printf '\n%s' "$(tail -n 2 "$portal_log")")" silent_cancel "$out"
+run "window close" "close" >/dev/null
+stop_host
+kill "$portal_pid" 2>/dev/null
+wait "$portal_pid" 2>/dev/null
+portal_pid=""
+
 # ---- A host that takes MIDI only while it processes (Ardour), and no dialog program ----
 mkdir -p "$work/no-programs"
-start_host PATH="$work/no-programs" -- --product Ardour
+start_host PATH="$work/no-programs" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" -- --product Ardour
 out=$(run "open" "window open idle=25 process")
 out=$(menu key:Down key:Down key:Return)
 verdict "in a host that takes MIDI only while processing, Init arrives whole, once and in order" "$out" \
     test "$(midi_of "$out")" == "$init_messages"
 out=$(menu $save_item read-dialog key:Return)
-verdict "without zenity or kdialog, Save says that no file dialog is available" "$out" \
+verdict "without a session bus, zenity or kdialog, Save says that no file dialog is available" "$out" \
     grep -qxF "dialog caption: File dialog" <<<"$out"
 run "window close" "close" >/dev/null
 stop_host

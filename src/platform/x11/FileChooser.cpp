@@ -1,5 +1,7 @@
 #include "platform/x11/FileChooser.h"
 
+#include "platform/x11/PortalFileChooser.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -133,6 +135,8 @@ FileChooser::Outcome FileChooser::Choose(ModalEvents& events, FileAction action,
                                          std::string& folder, const std::string& extensions,
                                          unsigned long owner) {
     folder = StartFolder(folder);
+    const Outcome byPortal = PortalFileChooser::Choose(events, action, path, folder, extensions, owner);
+    if (byPortal != Outcome::kUnavailable) return byPortal;
     const std::string start = folder + (path.empty() ? "" : path.substr(path.rfind('/') + 1));
     for (const char* program : kPrograms) {
         if (!OnPath(program)) continue;
