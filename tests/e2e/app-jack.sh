@@ -114,6 +114,8 @@ fi
 
 # --- JACK, the recorder and the instrument ---
 # Periods of 21 ms: on a busy machine a client seldom misses one (a missed cycle's MIDI is lost).
+source "$(dirname "$0")/../../scripts/lib/jack-leftovers.sh"
+clear_stale_jack_servers
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for tries in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done

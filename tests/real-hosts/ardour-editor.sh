@@ -60,6 +60,8 @@ mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 start_x11_session || give_up "a virtual display with a window manager"
 
 export JACK_DEFAULT_SERVER="morvane-editor-$$" JACK_NO_START_SERVER=1  # no client starts a server of its own
+source "$repo/scripts/lib/jack-leftovers.sh"
+clear_stale_jack_servers
 jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
@@ -138,9 +140,11 @@ verdict "a drag along the track sends falling B0 30 values there" "$dragged" \
 
 before=$(dumped | wc -l)
 xdotool mousemove --window "$editor" 20 10 click 1
-sleep 0.8
+sleep 3  # Ardour's window takes the focus back first; the menu takes the keys once it is up
 xdotool key Down Down Return
-sleep 2
+# Init paces its 18 messages 1 ms apart; a busy machine may take a few seconds to pass them on.
+for _ in $(seq 100); do (($(dumped | wc -l) >= before + 18)) && break; sleep 0.1; done
+sleep 0.5
 init="B0 28 18 B0 29 40 B0 2A 20 B0 2B 21 B0 2C 40 B0 2D 01 B0 2E 01 B0 2F 7F B0 30 7F B0 31 40"
 init+=" B0 32 01 B0 33 7F B0 34 40 B0 35 01 B0 36 01 B0 37 21 B0 38 7F B0 39 00"
 sent="$(dumped | tail -n +$((before + 1)) | tr '\n' ' ' | xargs)"

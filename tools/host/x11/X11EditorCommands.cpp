@@ -114,6 +114,27 @@ bool X11EditorCommands::Rate(const Arguments& args) {
     return true;
 }
 
+
+// Maps the host's top-level window and waits until it is shown. A window manager that is still
+// starting may drop the first request, so the window is mapped again every second; ten seconds
+// without it is a failure rather than a hang.
+bool X11EditorCommands::MapFrameAndWait() {
+    const auto giveUp = Clock::now() + std::chrono::seconds(10);
+    auto mapAgain = Clock::now();
+    while (Clock::now() < giveUp) {
+        if (Clock::now() >= mapAgain) {
+            XMapWindow(display_, frame_);
+            XFlush(display_);
+            mapAgain = Clock::now() + std::chrono::seconds(1);
+        }
+        for (XEvent event; XCheckWindowEvent(display_, frame_, StructureNotifyMask, &event);) {
+            if (event.type == MapNotify) return true;
+        }
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, 100);
+    }
+    return false;
+}
 bool X11EditorCommands::Open(vst::AEffect& effect, const Arguments& args) {
     if (frame_ != None) return Fail("the editor is already open");
     processes_ = false;
@@ -142,8 +163,9 @@ bool X11EditorCommands::Open(vst::AEffect& effect, const Arguments& args) {
     hints.x = hints.y = 60;
     XSetWMNormalHints(display_, frame_, &hints);
     XSelectInput(display_, frame_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
-    XMapWindow(display_, frame_);
-    for (XEvent event; XWindowEvent(display_, frame_, StructureNotifyMask, &event), event.type != MapNotify;) {
+    if (!MapFrameAndWait()) {
+        EndWindow();
+        return Fail("the host's window was never shown");
     }
     effect_ = &effect;
     hostThread_ = std::this_thread::get_id();

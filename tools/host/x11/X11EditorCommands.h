@@ -55,6 +55,7 @@ private:
     void StartProcessing();
     void StopProcessing();
     void EndWindow();
+    bool MapFrameAndWait();
 
     HostCallback& host_;
     Display* display_ = nullptr;
