@@ -18,40 +18,18 @@ readonly plugin_name="Morvane Controller v1.0.0"
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
+host_checks_label="ardour editor"
+source "$here/host-checks.sh"
 jackd_pid="" ardour_pid="" dump_pid=""
 cleanup() {
     [[ -n "$dump_pid" ]] && kill "$dump_pid" 2>/dev/null
-    if [[ -n "$ardour_pid" ]]; then
-        kill "$ardour_pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$ardour_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$ardour_pid" 2>/dev/null
-    fi
+    stop_host "$ardour_pid"
     [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
     wait "$dump_pid" "$ardour_pid" "$jackd_pid" 2>/dev/null
     stop_x11_session
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [ardour editor] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [ardour editor] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
-give_up() {
-    verdict "$1" "${2:-}" false
-    echo "ardour editor: $passed passed, $failed failed"
-    exit 1
-}
 
 [[ -x "$ardour_lib/ardour-vst-scanner" && -x /usr/bin/ardour ]] || give_up "Ardour 7 is installed"
 export HOME="$work/home"

@@ -14,39 +14,17 @@ readonly template=/usr/share/muse/templates/audio.med
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
+host_checks_label="muse editor"
+source "$here/host-checks.sh"
 jackd_pid="" muse_pid=""
 cleanup() {
-    if [[ -n "$muse_pid" ]]; then
-        kill "$muse_pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$muse_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$muse_pid" 2>/dev/null
-    fi
+    stop_host "$muse_pid"
     [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
     wait "$muse_pid" "$jackd_pid" 2>/dev/null
     stop_x11_session
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [muse editor] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [muse editor] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
-give_up() {
-    verdict "$1" "${2:-}" false
-    echo "muse editor: $passed passed, $failed failed"
-    exit 1
-}
 
 command -v muse >/dev/null && [[ -f "$template" ]] || give_up "MusE 4 is installed"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"

@@ -19,40 +19,17 @@ readonly plugin_item_x=184 plugin_item_y=183
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
+host_checks_label="qtractor editor"
+source "$here/host-checks.sh"
 jackd_pid="" qtractor_pid=""
 cleanup() {
-    # qtractor may ignore SIGTERM (while a modal dialog is up): SIGKILL after 5 s.
-    if [[ -n "$qtractor_pid" ]]; then
-        kill "$qtractor_pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$qtractor_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$qtractor_pid" 2>/dev/null
-    fi
+    stop_host "$qtractor_pid"
     [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
     wait "$qtractor_pid" "$jackd_pid" 2>/dev/null
     stop_x11_session
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [qtractor editor] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [qtractor editor] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
-give_up() {
-    verdict "$1" "${2:-}" false
-    echo "qtractor editor: $passed passed, $failed failed"
-    exit 1
-}
 
 command -v qtractor >/dev/null || give_up "qtractor is installed"
 cc -shared -fPIC -O2 -o "$work/seq-shim.so" "$here/qtractor-seq-shim.c" -ldl 2>"$work/cc.log" \
