@@ -5,20 +5,11 @@
 # second run on the same machine only prints the path.
 set -euo pipefail
 source "$(dirname "$0")/lib/debian-sources.sh"
+source "$(dirname "$0")/lib/cached-build.sh"
 
 cache_root=${MORVANE_CACHE_DIR:-/var/cache/morvane}
-
 pixman_version=$(upstream_version libpixman-1-dev)
 cairo_version=$(upstream_version libcairo2-dev)
-prefix="$cache_root/cairo-mingw-$pixman_version-$cairo_version"
-
-complete_mark="$prefix/.complete"
-if [[ -f "$complete_mark" ]]; then
-    echo "$prefix"
-    exit 0
-fi
-
-log() { echo "build-cairo-mingw: $*" >&2; }
 
 fetch_sources() {
     local work=$1
@@ -53,23 +44,12 @@ build_cairo() {
     make -C src install
 }
 
-mkdir -p "$cache_root"
-work=$(mktemp -d "$cache_root/work.XXXXXX")
-build_log="$work/build.log"
-report_and_clean() {
-    local status=$?
-    if ((status != 0)); then
-        log "failed; the end of the build log:"
-        tail -n 40 "$build_log" >&2 || true
-    fi
-    rm -rf "$work"
+build_pixman_and_cairo() {
+    fetch_sources "$1"
+    (build_pixman "$@")
+    (build_cairo "$@")
 }
-trap report_and_clean EXIT
 
-log "building pixman $pixman_version and cairo $cairo_version for MinGW-w64 (about 80 s)"
-fetch_sources "$work"
-rm -rf "$prefix"  # what an interrupted build left behind
-(build_pixman "$work" "$prefix") >>"$build_log" 2>&1
-(build_cairo "$work" "$prefix") >>"$build_log" 2>&1
-touch "$complete_mark"
-echo "$prefix"
+build_once_into_cache build-cairo-mingw "$cache_root/cairo-mingw-$pixman_version-$cairo_version" \
+    "building pixman $pixman_version and cairo $cairo_version for MinGW-w64 (about 80 s)" \
+    build_pixman_and_cairo

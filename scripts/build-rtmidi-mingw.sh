@@ -5,18 +5,10 @@
 # machine, so both builds use the same RtMidi and a second run only prints the path.
 set -euo pipefail
 source "$(dirname "$0")/lib/debian-sources.sh"
+source "$(dirname "$0")/lib/cached-build.sh"
 
 cache_root=${MORVANE_CACHE_DIR:-/var/cache/morvane}
 rtmidi_version=$(upstream_version librtmidi-dev)
-prefix="$cache_root/rtmidi-mingw-$rtmidi_version"
-
-complete_mark="$prefix/.complete"
-if [[ -f "$complete_mark" ]]; then
-    echo "$prefix"
-    exit 0
-fi
-
-log() { echo "build-rtmidi-mingw: $*" >&2; }
 
 fetch_sources() {
     local work=$1
@@ -29,6 +21,7 @@ fetch_sources() {
 # One source file: compiled with the WinMM back end alone and archived.
 build_rtmidi() {
     local work=$1 prefix=$2 source
+    fetch_sources "$work"
     tar -C "$work" -xf "$work"/rtmidi_"$rtmidi_version".orig.tar.*
     source=$(find "$work" -maxdepth 2 -name RtMidi.cpp | head -n 1)
     mkdir -p "$prefix/include/rtmidi" "$prefix/lib"
@@ -37,22 +30,5 @@ build_rtmidi() {
     cp "$(dirname "$source")/RtMidi.h" "$prefix/include/rtmidi/"
 }
 
-mkdir -p "$cache_root"
-work=$(mktemp -d "$cache_root/work.XXXXXX")
-build_log="$work/build.log"
-report_and_clean() {
-    local status=$?
-    if ((status != 0)); then
-        log "failed; the end of the build log:"
-        tail -n 40 "$build_log" >&2 || true
-    fi
-    rm -rf "$work"
-}
-trap report_and_clean EXIT
-
-log "building RtMidi $rtmidi_version with WinMM for MinGW-w64"
-fetch_sources "$work"
-rm -rf "$prefix"  # what an interrupted build left behind
-(build_rtmidi "$work" "$prefix") >>"$build_log" 2>&1
-touch "$complete_mark"
-echo "$prefix"
+build_once_into_cache build-rtmidi-mingw "$cache_root/rtmidi-mingw-$rtmidi_version" \
+    "building RtMidi $rtmidi_version with WinMM for MinGW-w64" build_rtmidi

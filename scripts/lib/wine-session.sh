@@ -4,29 +4,7 @@
 #   stop_wine_session    ends the prefix's wineserver and the Xvfb this script started
 # The caller runs stop_wine_session from an EXIT trap so that a failure stops them too.
 
-wine_session_xvfb_pid=""
-
-start_virtual_display() {
-    local display
-    for display in $(seq 90 189); do
-        [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        wine_session_xvfb_pid=$!
-        local tries
-        for tries in $(seq 100); do
-            [[ -e /tmp/.X11-unix/X$display ]] && break
-            kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$wine_session_xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$display ]]; then
-            export DISPLAY=":$display"
-            return 0
-        fi
-        wine_session_xvfb_pid=""  # another server took the display first; try the next one
-    done
-    echo "wine-session: no free display for Xvfb" >&2
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/virtual-display.sh"
 
 start_wine_session() {
     local repository
@@ -35,7 +13,7 @@ start_wine_session() {
     export WINEDEBUG=-all
     # No Mono or Gecko: their installers would wait for a click on the virtual display.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    start_virtual_display
+    start_virtual_display 90 189 1280x1024x24 || return 1
     if [[ ! -f "$WINEPREFIX/.morvane-ready" ]]; then
         echo "wine-session: preparing the Wine prefix $WINEPREFIX (about 10 s, first run only)"
         rm -rf "$WINEPREFIX"
@@ -52,9 +30,5 @@ stop_wine_session() {
     if [[ -n "${WINEPREFIX:-}" ]]; then
         wineserver --kill >/dev/null 2>&1 || true
     fi
-    if [[ -n "$wine_session_xvfb_pid" ]]; then
-        kill "$wine_session_xvfb_pid" 2>/dev/null || true
-        wait "$wine_session_xvfb_pid" 2>/dev/null || true
-        wine_session_xvfb_pid=""
-    fi
+    stop_virtual_display
 }
