@@ -295,6 +295,27 @@ verdict "a double click on the handle returns to 400x362 and the scale 1" "$out"
     bash -c 'grep -q "^window size: host 400x362, editor 400x362" <<<"$1" &&
              [[ "$2" == $'"'"'[gui]\nguiscale=1'"'"' ]]' _ "$out" "$(scale_file)"
 
+# ---- A host that gives the focus to the editor's window whenever its own window gains it ----
+out=$(run "window close" "window open idle=15 refocus" \
+    "window input click:$value,194 wait:300 type:42 wait:100 key:Return" "window pump 100" "window midi-log")
+verdict "in a host that hands the focus to the editor's window when its own is focused, a typed 42 is committed: B0 30 2A" \
+    "$out" test "$(midi_of "$out")" == "B0 30 2A"
+echo "note: the host handed the focus to the editor's window $(grep -c '^host window: focus given' <<<"$out") times"
+
+# ---- A host that hides the editor's window without effEditClose ----
+no_popups="window popups: 0 menus, 0 message windows, 0 value fields"
+out=$(run "window input click:20,10 wait-menu" "window popups" "window hide" "window popups")
+verdict "hiding the host's window while the main menu is open closes the menu" "$out" \
+    bash -c 'grep -q "^window popups: 1 menus" <<<"$1" && [[ "$(tail -n 1 <<<"$1")" == "$2" ]]' _ "$out" "$no_popups"
+out=$(run "window show" "window input click:20,10 wait-menu key:a read-dialog" "window hide" "window popups")
+verdict "hiding it while the About message window is open closes that" "$out" \
+    bash -c 'grep -q "^dialog caption" <<<"$1" && [[ "$(tail -n 1 <<<"$1")" == "$2" ]]' _ "$out" "$no_popups"
+out=$(run "window show" "window input click:$value,194 wait:200 type:5" "window popups" "window hide" \
+    "window popups" "window show" "window input click:$((track_right - 2)),194" "window midi-log")
+verdict "hiding it while a value field is open drops the field unapplied; shown again, the editor takes clicks: B0 30 7F" \
+    "$out" bash -c 'grep -q "1 value fields" <<<"$1" && grep -qxF "$2" <<<"$1" && [[ "$3" == "B0 30 7F" ]]' \
+    _ "$out" "$no_popups" "$(midi_of "$out")"
+
 # ---- A host that never calls effEditIdle ----
 out=$(run "window close" "window open idle=never" "window input click:$middle,194" "window midi-log" \
     "window input drag:392,354,600,543,6" "window size")
@@ -373,6 +394,20 @@ run "window input click:$((track_right - 2)),194" "window midi-log" >/dev/null
 out=$(dialog_menu $load_item; dialog_menu $save_item)
 verdict "cancelled portal dialogs stay silent: Load sends the current state (B0 30 7F, not the file's), Save writes nothing" \
     "$out$(printf '\n%s' "$(tail -n 2 "$portal_log")")" silent_cancel "$out"
+
+# A failed Load names the file: here a long path, with a byte that is not UTF-8 (Latin-1 é).
+long_part=$(printf 'long%.0s' {1..60})
+long_path=$files_folder/caf%E9%20synth/$long_part/$long_part/$long_part/$long_part/$long_part.fxp
+path_bytes=$((${#long_path} - 6))  # %E9 and %20 are one byte each
+echo "0 file://$long_path" >"$portal_answer"
+out=$(menu $load_item read-dialog key:Return)
+dialog_size=$(sed -n 's/^dialog size: \([0-9]*x[0-9]*\),.*/\1/p' <<<"$out")
+dark_pixels=$(sed -n 's/^dialog size: .*, \([0-9]*\) dark pixels/\1/p' <<<"$out")
+echo "figure: the message naming a $path_bytes-byte path: ${dialog_size:-none} px, $dark_pixels dark pixels"
+verdict "the message naming a path that is not UTF-8 is drawn, text and OK button ($dark_pixels dark pixels)" "$out" \
+    test "${dark_pixels:-0}" -gt 1000
+verdict "the message naming a $path_bytes-byte path wraps it and stays within the 1600x1200 screen ($dialog_size)" "$out" \
+    bash -c '[[ "$1" =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] <= 1200 && BASH_REMATCH[2] <= 1200))' _ "$dialog_size"
 run "window close" "close" >/dev/null
 stop_host
 kill "$portal_pid" 2>/dev/null
@@ -391,6 +426,22 @@ verdict "without a session bus, zenity or kdialog, Save says that no file dialog
     grep -qxF "dialog caption: File dialog" <<<"$out"
 run "window close" "close" >/dev/null
 stop_host
+
+# ---- The X server goes away under an open editor ----
+# The host lets its own connection be (a host whose own handler ends the process with its
+# display cannot be saved); the editor's connection must not end the host.
+start_host
+run "open" "window open idle=15 process" "window hands-off" >/dev/null
+kill "$x11_session_xvfb_pid"
+wait "$x11_session_xvfb_pid" 2>/dev/null
+x11_session_xvfb_pid=""
+out=$(run "window pump 1000" "window close" "close")
+stop_host
+status=$?
+blocks=$(sed -n 's/^window pump: \([0-9]*\) blocks processed/\1/p' <<<"$out")
+verdict "when the X server ends, the host goes on processing (${blocks:-no} blocks in 1 s), closes the editor and ends with 0" \
+    "$out$(printf '\n%s' "$(tail -n 5 "$work/host.err")")" \
+    bash -c '(($1 >= 30)) && grep -q "^window close: done" <<<"$2" && [[ $3 == 0 ]]' _ "${blocks:-0}" "$out" "$status"
 
 echo "screenshots: $shots/editor-x11-scale-1.png, editor-x11-scale-2.5.png, editor-x11-scale-0.7.png, editor-x11-main-menu.png"
 echo "x11 editor: $passed passed, $failed failed"
