@@ -395,19 +395,29 @@ out=$(dialog_menu $load_item; dialog_menu $save_item)
 verdict "cancelled portal dialogs stay silent: Load sends the current state (B0 30 7F, not the file's), Save writes nothing" \
     "$out$(printf '\n%s' "$(tail -n 2 "$portal_log")")" silent_cancel "$out"
 
-# A failed Load names the file: here a long path, with a byte that is not UTF-8 (Latin-1 é).
+# A failed Load names the file in its message: a name with a Latin-1 byte that is not UTF-8
+# is drawn as fully as the same name in UTF-8, and a long path wraps within the screen.
+failed_load_message() {  # failed_load_message URI: the message window's size and dark pixels
+    echo "0 $1" >"$portal_answer"
+    local out
+    out=$(menu $load_item read-dialog key:Return)
+    sed -n 's/^dialog size: //p' <<<"$out"
+}
+dark_of() { sed -n 's/.*, \([0-9]*\) dark pixels/\1/p' <<<"$1"; }
+utf8_message=$(failed_load_message "file://$files_folder/caf%C3%A9%20synth.fxp")
+latin1_message=$(failed_load_message "file://$files_folder/caf%E9%20synth.fxp")
+echo "figure: failed Load messages: caf\\xe9 synth.fxp $latin1_message; café synth.fxp $utf8_message"
+verdict "a message naming a file that is not UTF-8 is drawn whole, as the UTF-8 name is (dark pixels $(dark_of "$latin1_message") / $(dark_of "$utf8_message"))" \
+    "$latin1_message" bash -c '(($1 > 0 && $1 * 10 >= $2 * 9 && $1 * 10 <= $2 * 11))' _ \
+    "$(dark_of "$latin1_message")" "$(dark_of "$utf8_message")"
 long_part=$(printf 'long%.0s' {1..60})
-long_path=$files_folder/caf%E9%20synth/$long_part/$long_part/$long_part/$long_part/$long_part.fxp
-path_bytes=$((${#long_path} - 6))  # %E9 and %20 are one byte each
-echo "0 file://$long_path" >"$portal_answer"
-out=$(menu $load_item read-dialog key:Return)
-dialog_size=$(sed -n 's/^dialog size: \([0-9]*x[0-9]*\),.*/\1/p' <<<"$out")
-dark_pixels=$(sed -n 's/^dialog size: .*, \([0-9]*\) dark pixels/\1/p' <<<"$out")
-echo "figure: the message naming a $path_bytes-byte path: ${dialog_size:-none} px, $dark_pixels dark pixels"
-verdict "the message naming a path that is not UTF-8 is drawn, text and OK button ($dark_pixels dark pixels)" "$out" \
-    test "${dark_pixels:-0}" -gt 1000
-verdict "the message naming a $path_bytes-byte path wraps it and stays within the 1600x1200 screen ($dialog_size)" "$out" \
-    bash -c '[[ "$1" =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] <= 1200 && BASH_REMATCH[2] <= 1200))' _ "$dialog_size"
+long_path=$files_folder/$long_part/$long_part/$long_part/$long_part/$long_part.fxp
+long_message=$(failed_load_message "file://$long_path")
+long_size=$(sed -n 's/^\([0-9]*x[0-9]*\),.*/\1/p' <<<"$long_message")
+echo "figure: the failed Load message naming a ${#long_path}-byte path: $long_message"
+verdict "the message naming a ${#long_path}-byte path wraps it and stays within the 1600x1200 screen (${long_size:-none})" \
+    "$long_message" bash -c '[[ "$1" =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] <= 1200 && BASH_REMATCH[2] <= 1200))' \
+    _ "$long_size"
 run "window close" "close" >/dev/null
 stop_host
 kill "$portal_pid" 2>/dev/null
