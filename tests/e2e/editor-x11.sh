@@ -395,8 +395,8 @@ out=$(dialog_menu $load_item; dialog_menu $save_item)
 verdict "cancelled portal dialogs stay silent: Load sends the current state (B0 30 7F, not the file's), Save writes nothing" \
     "$out$(printf '\n%s' "$(tail -n 2 "$portal_log")")" silent_cancel "$out"
 
-# A failed Load names the file in its message: a name with a Latin-1 byte that is not UTF-8
-# is drawn as fully as the same name in UTF-8, and a long path wraps within the screen.
+# A failed Load names the file in its message: a long path wraps within the screen, and a
+# name with a Latin-1 byte that is not UTF-8 is drawn as fully as the same name in UTF-8.
 failed_load_message() {  # failed_load_message URI: the message window's size and dark pixels
     echo "0 $1" >"$portal_answer"
     local out
@@ -404,12 +404,6 @@ failed_load_message() {  # failed_load_message URI: the message window's size an
     sed -n 's/^dialog size: //p' <<<"$out"
 }
 dark_of() { sed -n 's/.*, \([0-9]*\) dark pixels/\1/p' <<<"$1"; }
-utf8_message=$(failed_load_message "file://$files_folder/caf%C3%A9%20synth.fxp")
-latin1_message=$(failed_load_message "file://$files_folder/caf%E9%20synth.fxp")
-echo "figure: failed Load messages: caf\\xe9 synth.fxp $latin1_message; café synth.fxp $utf8_message"
-verdict "a message naming a file that is not UTF-8 is drawn whole, as the UTF-8 name is (dark pixels $(dark_of "$latin1_message") / $(dark_of "$utf8_message"))" \
-    "$latin1_message" bash -c '(($1 > 0 && $1 * 10 >= $2 * 9 && $1 * 10 <= $2 * 11))' _ \
-    "$(dark_of "$latin1_message")" "$(dark_of "$utf8_message")"
 long_part=$(printf 'long%.0s' {1..60})
 long_path=$files_folder/$long_part/$long_part/$long_part/$long_part/$long_part.fxp
 long_message=$(failed_load_message "file://$long_path")
@@ -418,6 +412,12 @@ echo "figure: the failed Load message naming a ${#long_path}-byte path: $long_me
 verdict "the message naming a ${#long_path}-byte path wraps it and stays within the 1600x1200 screen (${long_size:-none})" \
     "$long_message" bash -c '[[ "$1" =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] <= 1200 && BASH_REMATCH[2] <= 1200))' \
     _ "$long_size"
+utf8_message=$(failed_load_message "file://$files_folder/caf%C3%A9%20synth.fxp")
+latin1_message=$(failed_load_message "file://$files_folder/caf%E9%20synth.fxp")
+echo "figure: failed Load messages: caf\\xe9 synth.fxp $latin1_message; café synth.fxp $utf8_message"
+verdict "a message naming a file that is not UTF-8 is drawn whole, as the UTF-8 name is (dark pixels $(dark_of "$latin1_message") / $(dark_of "$utf8_message"))" \
+    "$latin1_message" bash -c '(($1 > 0 && $1 * 10 >= $2 * 9 && $1 * 10 <= $2 * 11))' _ \
+    "$(dark_of "$latin1_message")" "$(dark_of "$utf8_message")"
 run "window close" "close" >/dev/null
 stop_host
 kill "$portal_pid" 2>/dev/null
