@@ -30,10 +30,10 @@ std::size_t CharacterCount(const std::string& text) {
 
 }  // namespace
 
-int TextWidth(const std::string& text) {
+int MessageLayout::TextWidth(const std::string& text) {
     int width = 0;
     int height = 0;
-    CairoText::Measure(MessageLayout::TextStyle(), text, width, height);
+    CairoText::Measure(TextStyle(), text, width, height);
     return width;
 }
 

@@ -23,6 +23,7 @@ public:
     MessageLayout(const std::string& text, int screenWidth, int screenHeight);
 
     static ITextStyle TextStyle();
+    static int TextWidth(const std::string& text);
     // Calls segment(x, piece) for each piece of a line between tabs; answers the line's width.
     template <typename Segment>
     static int ForEachSegment(const std::string& line, Segment&& segment);
@@ -42,8 +43,6 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
-
-int TextWidth(const std::string& text);
 
 template <typename Segment>
 int MessageLayout::ForEachSegment(const std::string& line, Segment&& segment) {
