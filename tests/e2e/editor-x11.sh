@@ -438,10 +438,24 @@ run "window close" "close" >/dev/null
 stop_host
 
 # ---- The X server goes away under an open editor ----
-# The host lets its own connection be (a host whose own handler ends the process with its
-# display cannot be saved); the editor's connection must not end the host.
+# The editor's I/O error handler stands in front of the host's while an editor is open, and
+# the host's is back once the last editor closed.
+start_host
+out=$(run "open" "window io-handler install" "window open idle=15" "window io-handler check" "window close" \
+    "window io-handler check" "close")
+stop_host
+handlers_seen() { sed -n 's/^window io-handler: //p' <<<"$1" | tr '\n' '|'; }
+verdict "the editor's I/O error handler stands in front of the host's while it is open, the host's is back after" \
+    "$out" test "$(handlers_seen "$out")" == "installed|another|the host's|"
+# One host keeps using its own connection with its own handler: the loss of that connection
+# goes to that handler (it ends the host with 3). The other lets its own connection be (a host
+# whose own handler ends the process with its display cannot be saved): the editor's
+# connection must not end it.
+"$host" "$module" open "window io-handler install" "window open idle=15" "window pump 8000" >"$work/own.log" 2>&1 &
+own_pid=$!
 start_host
 run "open" "window open idle=15 process" "window hands-off" >/dev/null
+for _ in $(seq 100); do grep -q "^window open:" "$work/own.log" && break; sleep 0.1; done
 kill "$x11_session_xvfb_pid"
 wait "$x11_session_xvfb_pid" 2>/dev/null
 x11_session_xvfb_pid=""
@@ -449,6 +463,11 @@ out=$(run "window pump 1000" "window close" "close")
 stop_host
 status=$?
 blocks=$(sed -n 's/^window pump: \([0-9]*\) blocks processed/\1/p' <<<"$out")
+wait "$own_pid"
+own_status=$?
+verdict "a host's own connection lost with the server goes to the host's own handler (exit $own_status)" \
+    "$(cat "$work/own.log")" bash -c '[[ $1 == 3 ]] && grep -qx "host: its own X connection was lost" "$2"' \
+    _ "$own_status" "$work/own.log"
 verdict "when the X server ends, the host goes on processing (${blocks:-no} blocks in 1 s), closes the editor and ends with 0" \
     "$out$(printf '\n%s' "$(tail -n 5 "$work/host.err")")" \
     bash -c '(($1 >= 30)) && grep -q "^window close: done" <<<"$2" && [[ $3 == 0 ]]' _ "${blocks:-0}" "$out" "$status"

@@ -46,6 +46,13 @@ std::vector<Window> Children(Display* display, Window window) {
     return found;
 }
 
+// The handler a host puts in for its own connection.
+int EndHostOnLostConnection(Display*) {
+    std::printf("host: its own X connection was lost\n");
+    std::fflush(stdout);
+    std::_Exit(3);
+}
+
 Window FirstChild(Display* display, Window window) {
     Window root = None, parent = None, *children = nullptr;
     unsigned count = 0;
@@ -79,6 +86,9 @@ std::string X11EditorCommands::Usage() const {
            "  window hide | show  unmap the window without effEditClose, map it again\n"
            "  window popups  the editor's menus, message windows and value fields that exist\n"
            "  window hands-off  never touch the X connection again (the X server may go away)\n"
+           "  window io-handler install|check  put in the host's own X I/O error handler (it\n"
+           "      reports the loss of a connection and ends the host with 3); tell whether it is\n"
+           "      the one in place\n"
            "  window pump <ms>  serve the window for a while\n"
            "  window rate <hz>|never  change the effEditIdle rate\n"
            "  window input <step>...  real input through XTEST (steps: see XTestInputDriver.h)\n"
@@ -97,6 +107,7 @@ bool X11EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
         return true;
     }
     if (command == "midi-log") return MidiLog();
+    if (command == "io-handler") return IoHandler(args);
     if (command == "open") return effect ? Open(*effect, args) : Fail("window open needs an open effect");
     if (frame_ == None) return Fail("usage:\n" + Usage() + "(window " + command + " needs an open editor)");
     if (command == "close") return Close(true);
@@ -256,6 +267,19 @@ bool X11EditorCommands::Popups() {
     const Window editor = FirstChild(display_, frame_);
     const std::size_t fields = editor == None ? 0 : Children(display_, editor).size();
     std::printf("window popups: %d menus, %d message windows, %zu value fields\n", menus, messages, fields);
+    return true;
+}
+
+bool X11EditorCommands::IoHandler(const Arguments& args) {
+    if (args.size() == 1 && args[0] == "install") {
+        XSetIOErrorHandler(&EndHostOnLostConnection);
+        std::printf("window io-handler: installed\n");
+        return true;
+    }
+    if (args.size() != 1 || args[0] != "check") return Fail("usage: window io-handler install|check");
+    const XIOErrorHandler current = XSetIOErrorHandler(nullptr);
+    XSetIOErrorHandler(current);
+    std::printf("window io-handler: %s\n", current == &EndHostOnLostConnection ? "the host's" : "another");
     return true;
 }
 

@@ -44,6 +44,7 @@ private:
     bool Show(bool shown);
     bool Popups();
     bool HandsOff();
+    bool IoHandler(const Arguments& args);
     bool Pump(const Arguments& args);
     bool Input(const Arguments& args);
     bool Size();
