@@ -6,9 +6,12 @@
 #include "platform/x11/PortalFileChooser.h"
 #include "platform/x11/KeyTranslation.h"
 #include "platform/x11/MenuNavigation.h"
+#include "platform/x11/MessageLayout.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace platform;
 using namespace platform::x11;
@@ -171,4 +174,70 @@ TEST(X11FileChooser, TurnsThePortalsFileUrisIntoPaths) {
         {"", ""},
     };
     for (const auto& u : uris) EXPECT_EQ(PortalFileChooser::PathOfFileUri(u.uri), u.path) << u.uri;
+}
+
+namespace {
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1200;
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    return joined;
+}
+
+int WidestLine(const std::vector<std::string>& lines) {
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, MessageLayout::ForEachSegment(line, [](int, const std::string&) {}));
+    }
+    return widest;
+}
+
+}  // namespace
+
+TEST(X11MessageLayout, LongTextWrapsWithinTheScreen) {
+    const std::string longName(10000, 'W');
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "The port is gone, and the synthesizer hears nothing until it is back. ";
+    const struct {
+        std::string text;
+        bool cut;  // more lines than the screen holds
+    } cases[] = {
+        {"MIDI input " + std::string(3000, 'n') + " is gone.", false},
+        {words, false},
+        {"caf\xe9 " + longName, true},
+    };
+    for (const auto& c : cases) {
+        const MessageLayout layout(c.text, kScreenWidth, kScreenHeight);
+        EXPECT_LE(layout.Width(), kScreenWidth * 3 / 4) << c.text.substr(0, 20);
+        EXPECT_LE(layout.Height(), kScreenHeight - 60) << c.text.substr(0, 20);
+        EXPECT_LE(WidestLine(layout.Lines()), layout.Width() - 2 * MessageLayout::kMargin);
+        EXPECT_GT(layout.Lines().size(), 2u);
+        const std::string shown = Joined(layout.Lines());
+        if (c.cut) {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            EXPECT_EQ(shown.substr(0, 3), "caf") << "text that is not UTF-8 is laid out too";
+        } else {
+            std::string unspaced = c.text;
+            std::string shownUnspaced = shown;
+            for (std::string* text : {&unspaced, &shownUnspaced}) {
+                text->erase(std::remove(text->begin(), text->end(), ' '), text->end());
+            }
+            EXPECT_EQ(shownUnspaced, unspaced) << "wrapping loses nothing but spaces";
+        }
+    }
+}
+
+TEST(X11MessageLayout, ShortLinesTabsAndLineFeedsStayAsTheyAre) {
+    const MessageLayout layout("Morvane Controller\n\nVersion\t1.0.0\r\nhttps://example.org",
+                               kScreenWidth, kScreenHeight);
+    EXPECT_EQ(layout.Lines(),
+              (std::vector<std::string>{"Morvane Controller", "", "Version\t1.0.0", "https://example.org"}));
+    EXPECT_EQ(layout.Height(), 20 + 4 * 20 + 20 + 28 + 20);
+    EXPECT_EQ(layout.Width(), WidestLine(layout.Lines()) + 2 * MessageLayout::kMargin);
+    const MessageLayout small("Hello", 400, 300);
+    EXPECT_LE(small.Width(), 300);
+    EXPECT_EQ(small.Lines(), std::vector<std::string>{"Hello"});
 }

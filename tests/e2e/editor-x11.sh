@@ -295,6 +295,27 @@ verdict "a double click on the handle returns to 400x362 and the scale 1" "$out"
     bash -c 'grep -q "^window size: host 400x362, editor 400x362" <<<"$1" &&
              [[ "$2" == $'"'"'[gui]\nguiscale=1'"'"' ]]' _ "$out" "$(scale_file)"
 
+# ---- A host that gives the focus to the editor's window whenever its own window gains it ----
+out=$(run "window close" "window open idle=15 refocus" \
+    "window input click:$value,194 wait:300 type:42 wait:100 key:Return" "window pump 100" "window midi-log")
+verdict "in a host that hands the focus to the editor's window when its own is focused, a typed 42 is committed: B0 30 2A" \
+    "$out" test "$(midi_of "$out")" == "B0 30 2A"
+echo "note: the host handed the focus to the editor's window $(grep -c '^host window: focus given' <<<"$out") times"
+
+# ---- A host that hides the editor's window without effEditClose ----
+no_popups="window popups: 0 menus, 0 message windows, 0 value fields"
+out=$(run "window input click:20,10 wait-menu" "window popups" "window hide" "window popups")
+verdict "hiding the host's window while the main menu is open closes the menu" "$out" \
+    bash -c 'grep -q "^window popups: 1 menus" <<<"$1" && [[ "$(tail -n 1 <<<"$1")" == "$2" ]]' _ "$out" "$no_popups"
+out=$(run "window show" "window input click:20,10 wait-menu key:a read-dialog" "window hide" "window popups")
+verdict "hiding it while the About message window is open closes that" "$out" \
+    bash -c 'grep -q "^dialog caption" <<<"$1" && [[ "$(tail -n 1 <<<"$1")" == "$2" ]]' _ "$out" "$no_popups"
+out=$(run "window show" "window input click:$value,194 wait:200 type:5" "window popups" "window hide" \
+    "window popups" "window show" "window input click:$((track_right - 2)),194" "window midi-log")
+verdict "hiding it while a value field is open drops the field unapplied; shown again, the editor takes clicks: B0 30 7F" \
+    "$out" bash -c 'grep -q "1 value fields" <<<"$1" && grep -qxF "$2" <<<"$1" && [[ "$3" == "B0 30 7F" ]]' \
+    _ "$out" "$no_popups" "$(midi_of "$out")"
+
 # ---- A host that never calls effEditIdle ----
 out=$(run "window close" "window open idle=never" "window input click:$middle,194" "window midi-log" \
     "window input drag:392,354,600,543,6" "window size")
@@ -373,6 +394,30 @@ run "window input click:$((track_right - 2)),194" "window midi-log" >/dev/null
 out=$(dialog_menu $load_item; dialog_menu $save_item)
 verdict "cancelled portal dialogs stay silent: Load sends the current state (B0 30 7F, not the file's), Save writes nothing" \
     "$out$(printf '\n%s' "$(tail -n 2 "$portal_log")")" silent_cancel "$out"
+
+# A failed Load names the file in its message: a long path wraps within the screen, and a
+# name with a Latin-1 byte that is not UTF-8 is drawn as fully as the same name in UTF-8.
+failed_load_message() {  # failed_load_message URI: the message window's size and dark pixels
+    echo "0 $1" >"$portal_answer"
+    local out
+    out=$(menu $load_item read-dialog key:Return)
+    sed -n 's/^dialog size: //p' <<<"$out"
+}
+dark_of() { sed -n 's/.*, \([0-9]*\) dark pixels/\1/p' <<<"$1"; }
+long_part=$(printf 'long%.0s' {1..60})
+long_path=$files_folder/$long_part/$long_part/$long_part/$long_part/$long_part.fxp
+long_message=$(failed_load_message "file://$long_path")
+long_size=$(sed -n 's/^\([0-9]*x[0-9]*\),.*/\1/p' <<<"$long_message")
+echo "figure: the failed Load message naming a ${#long_path}-byte path: $long_message"
+verdict "the message naming a ${#long_path}-byte path wraps it and stays within the 1600x1200 screen (${long_size:-none})" \
+    "$long_message" bash -c '[[ "$1" =~ ^([0-9]+)x([0-9]+)$ ]] && ((BASH_REMATCH[1] <= 1200 && BASH_REMATCH[2] <= 1200))' \
+    _ "$long_size"
+utf8_message=$(failed_load_message "file://$files_folder/caf%C3%A9%20synth.fxp")
+latin1_message=$(failed_load_message "file://$files_folder/caf%E9%20synth.fxp")
+echo "figure: failed Load messages: caf\\xe9 synth.fxp $latin1_message; café synth.fxp $utf8_message"
+verdict "a message naming a file that is not UTF-8 is drawn whole, as the UTF-8 name is (dark pixels $(dark_of "$latin1_message") / $(dark_of "$utf8_message"))" \
+    "$latin1_message" bash -c '(($1 > 0 && $1 * 10 >= $2 * 9 && $1 * 10 <= $2 * 11))' _ \
+    "$(dark_of "$latin1_message")" "$(dark_of "$utf8_message")"
 run "window close" "close" >/dev/null
 stop_host
 kill "$portal_pid" 2>/dev/null
@@ -391,6 +436,41 @@ verdict "without a session bus, zenity or kdialog, Save says that no file dialog
     grep -qxF "dialog caption: File dialog" <<<"$out"
 run "window close" "close" >/dev/null
 stop_host
+
+# ---- The X server goes away under an open editor ----
+# The editor's I/O error handler stands in front of the host's while an editor is open, and
+# the host's is back once the last editor closed.
+start_host
+out=$(run "open" "window io-handler install" "window open idle=15" "window io-handler check" "window close" \
+    "window io-handler check" "close")
+stop_host
+handlers_seen() { sed -n 's/^window io-handler: //p' <<<"$1" | tr '\n' '|'; }
+verdict "the editor's I/O error handler stands in front of the host's while it is open, the host's is back after" \
+    "$out" test "$(handlers_seen "$out")" == "installed|another|the host's|"
+# One host keeps using its own connection with its own handler: the loss of that connection
+# goes to that handler (it ends the host with 3). The other lets its own connection be (a host
+# whose own handler ends the process with its display cannot be saved): the editor's
+# connection must not end it.
+"$host" "$module" open "window io-handler install" "window open idle=15" "window pump 8000" >"$work/own.log" 2>&1 &
+own_pid=$!
+start_host
+run "open" "window open idle=15 process" "window hands-off" >/dev/null
+for _ in $(seq 100); do grep -q "^window open:" "$work/own.log" && break; sleep 0.1; done
+kill "$x11_session_xvfb_pid"
+wait "$x11_session_xvfb_pid" 2>/dev/null
+x11_session_xvfb_pid=""
+out=$(run "window pump 1000" "window close" "close")
+stop_host
+status=$?
+blocks=$(sed -n 's/^window pump: \([0-9]*\) blocks processed/\1/p' <<<"$out")
+wait "$own_pid"
+own_status=$?
+verdict "a host's own connection lost with the server goes to the host's own handler (exit $own_status)" \
+    "$(cat "$work/own.log")" bash -c '[[ $1 == 3 ]] && grep -qx "host: its own X connection was lost" "$2"' \
+    _ "$own_status" "$work/own.log"
+verdict "when the X server ends, the host goes on processing (${blocks:-no} blocks in 1 s), closes the editor and ends with 0" \
+    "$out$(printf '\n%s' "$(tail -n 5 "$work/host.err")")" \
+    bash -c '(($1 >= 30)) && grep -q "^window close: done" <<<"$2" && [[ $3 == 0 ]]' _ "${blocks:-0}" "$out" "$status"
 
 echo "screenshots: $shots/editor-x11-scale-1.png, editor-x11-scale-2.5.png, editor-x11-scale-0.7.png, editor-x11-main-menu.png"
 echo "x11 editor: $passed passed, $failed failed"

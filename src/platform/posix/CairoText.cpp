@@ -1,5 +1,7 @@
 #include "platform/posix/CairoText.h"
 
+#include "platform/posix/ValidUtf8.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -100,6 +102,14 @@ void SelectFont(cairo_t* cairo, const ITextStyle& style) {
     cairo_font_options_destroy(options);
 }
 
+// cairo refuses a text that is not UTF-8 and leaves its context in an error state, in which
+// it draws and measures nothing more. `repaired` holds the text shown when it is not.
+const std::string& Drawable(const std::string& text, std::string& repaired) {
+    if (IsValidUtf8(text)) return text;
+    repaired = WithReplacementCharacters(text);
+    return repaired;
+}
+
 int AdvanceWidth(cairo_t* cairo, const std::string& text) {
     cairo_text_extents_t extents;
     cairo_text_extents(cairo, text.c_str(), &extents);
@@ -128,15 +138,18 @@ void CairoText::Measure(const ITextStyle& style, const std::string& text, int& w
     };
     thread_local Scratch scratch;
     SelectFont(scratch.cairo, style);
-    width = AdvanceWidth(scratch.cairo, text);
+    std::string repaired;
+    width = AdvanceWidth(scratch.cairo, Drawable(text, repaired));
 }
 
 void CairoText::Draw(cairo_t* cairo, const ITextStyle& style, const std::string& text,
                      const IBounds& bounds) {
     if (!cairo || text.empty() || style.size <= 0) return;
+    std::string repaired;
+    const std::string& shown = Drawable(text, repaired);
     cairo_save(cairo);
     SelectFont(cairo, style);
-    const int width = AdvanceWidth(cairo, text);
+    const int width = AdvanceWidth(cairo, shown);
     int x = bounds.left;
     if (style.alignment == kAlignRight) x = bounds.right - width;
     if (style.alignment == kAlignCentre) x = bounds.left + (bounds.Width() - width) / 2;
@@ -147,7 +160,7 @@ void CairoText::Draw(cairo_t* cairo, const ITextStyle& style, const std::string&
                           colour.alpha / 255.0);
     cairo_move_to(cairo, x, std::round(baseline));
     if (style.orientation != 0) cairo_rotate(cairo, -style.orientation * M_PI / 180.0);
-    cairo_show_text(cairo, text.c_str());
+    cairo_show_text(cairo, shown.c_str());
     cairo_restore(cairo);
 }
 

@@ -33,7 +33,7 @@ bool EntryFieldX11::Open(Display* display, Window parent, const EntryField& fiel
     XFreeCursor(display, attributes.cursor);
     if (window_ == None) return false;
     canvas_.Resize(field.bounds.Width(), field.bounds.Height());
-    focusReported_ = false;
+    focusReported_ = takingFocusBack_ = false;
     XMapRaised(display, window_);
     XSetInputFocus(display, window_, RevertToParent, CurrentTime);
     Draw();
@@ -112,12 +112,22 @@ void EntryFieldX11::Serve(XEvent& event) {
         break;
     case FocusIn:
         if (event.xfocus.mode != NotifyNormal || event.xfocus.detail == NotifyPointer) break;
-        if (focusReported_) events_.EntryFocused();
+        if (focusReported_ && !takingFocusBack_) events_.EntryFocused();
         focusReported_ = true;
+        takingFocusBack_ = false;
         break;
     case FocusOut:
         if (event.xfocus.mode != NotifyNormal && event.xfocus.mode != NotifyWhileGrabbed) break;
         if (event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer) break;
+        // The focus went up to the editor's window or the host's window around it: some hosts
+        // hand it to the editor's window whenever their own window is focused, and a click-to-
+        // focus window manager gives it to the host's window at a click. It stayed with the
+        // editor, so the field takes it back and stays open.
+        if (event.xfocus.detail == NotifyAncestor) {
+            takingFocusBack_ = true;
+            XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+            break;
+        }
         events_.EntryCommitRequested();
         break;
     case KeyPress:

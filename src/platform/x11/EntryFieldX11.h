@@ -15,7 +15,8 @@ namespace platform::x11 {
 // control, with the text selected at first, a caret, Backspace, Delete, Home, End and the
 // arrows (with Shift to select), and pasting. Every typed or pasted character goes through
 // the editor's filter first; Enter asks to commit, Escape to cancel, losing the focus to
-// commit, as the Windows field reports them.
+// another window than the editor's and its ancestors to commit, as the Windows field reports
+// them.
 class EntryFieldX11 {
 public:
     explicit EntryFieldX11(WindowEvents& events) : events_(events) {}
@@ -47,7 +48,8 @@ private:
     EntryField field_;
     std::optional<EntryText> text_;
     OffscreenCanvas canvas_;
-    bool focusReported_ = false;  // the focus given at opening is not reported
+    bool focusReported_ = false;    // the focus given at opening is not reported
+    bool takingFocusBack_ = false;  // nor the focus the field takes back from an ancestor
 };
 
 }  // namespace platform::x11

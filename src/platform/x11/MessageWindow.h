@@ -1,18 +1,19 @@
 #pragma once
 
+#include "platform/x11/MessageLayout.h"
 #include "platform/x11/ModalEvents.h"
 #include "platform/x11/OffscreenCanvas.h"
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace platform::x11 {
 
 // A message box of the editor's own (X11 has none): a small dialog window, transient for the
-// host's top-level window, with the caption as its title, the text (line feeds and tab
-// stops as Windows shows them) and an OK button. Enter, Escape, Space, the button and the
+// host's top-level window, with the caption as its title, the text (laid out by
+// MessageLayout, within the screen) and an OK button. Enter, Escape, Space, the button and the
 // window manager's close all answer OK.
 class MessageWindow {
 public:
@@ -25,18 +26,14 @@ public:
     bool Run(const std::string& text, const std::string& caption, Window owner, bool above);
 
 private:
-    void Layout(const std::string& text);
     void Draw();
     void MarkAsDialog(const std::string& caption, Window owner, bool above);
-    IBounds ButtonBounds() const;
 
     Display* display_;
     ModalEvents& events_;
     Window window_ = None;
     OffscreenCanvas canvas_;
-    std::vector<std::string> lines_;
-    int width_ = 0;
-    int height_ = 0;
+    std::optional<MessageLayout> layout_;
     bool buttonDown_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <X11/cursorfont.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -68,6 +69,7 @@ X11WindowServices::~X11WindowServices() { CloseWindow(); }
 bool X11WindowServices::OpenWindow(void* parent, const IBounds& placement, int timerPeriodMs) {
     CloseWindow();
     if (!parent) return false;
+    displayLost_ = false;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
     XErrorTrap::Watch(display_);
@@ -103,6 +105,7 @@ bool X11WindowServices::MakeWindow(Window parent, const IBounds& placement) {
     }
     parent_ = parent;
     placement_ = placement;
+    WatchAncestors();
     // Hosts built on one common toolkit show an embedded window only once it says it is mapped.
     const Atom embedInfo = XInternAtom(display_, "_XEMBED_INFO", False);
     const long info[2] = {0, 1};
@@ -135,8 +138,9 @@ void X11WindowServices::DestroyWindow() {
     XCloseDisplay(display_);
     display_ = nullptr;
     window_ = parent_ = topLevel_ = None;
+    ancestors_.clear();
     arrow_ = diagonal_ = None;
-    captured_ = trackingLeave_ = windowGone_ = false;
+    captured_ = trackingLeave_ = windowGone_ = hiding_ = false;
     invalid_ = {};
     doubleClick_.Forget();
 }
@@ -150,17 +154,69 @@ void X11WindowServices::WindowGone() {
         thread_.Stop();
         return;
     }
+    DropEntryField();
+    thread_.Stop();
+    DestroyWindow();
+}
+
+// The X server went away: Xlib does nothing more on the connection, and the editor lets it
+// go as if its window had been destroyed.
+void X11WindowServices::ConnectionLost() {
+    displayLost_ = true;
+    WindowGone();
+}
+
+// The host hid the editor without closing it (it unmapped the editor's window or one around
+// it): the value entry is cancelled, and menus and message windows give up once their loops
+// see `hiding_`.
+void X11WindowServices::Hidden() {
+    if (modalDepth_ > 0) {
+        hiding_ = true;
+        return;
+    }
+    DropEntryField();
+}
+
+void X11WindowServices::DropEntryField() {
     if (entryField_.IsOpen()) {
         Events().EntryCancelRequested();
         Events().TimerTick();
     }
     entryField_.Close();
-    thread_.Stop();
-    DestroyWindow();
+}
+
+bool X11WindowServices::Hides(const XEvent& event) const {
+    if (event.type != UnmapNotify) return false;
+    const Window unmapped = event.xunmap.window;
+    return unmapped == window_ ||
+           std::find(ancestors_.begin(), ancestors_.end(), unmapped) != ancestors_.end();
+}
+
+// The host may hide the editor by unmapping any of the windows around it; the editor hears
+// of that through their structure events.
+void X11WindowServices::WatchAncestors() {
+    for (Window current = parent_; current != None;) {
+        Window root = None;
+        Window up = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, current, &root, &up, &children, &count)) break;
+        if (children) XFree(children);
+        XSelectInput(display_, current, StructureNotifyMask);
+        ancestors_.push_back(current);
+        current = up == root ? None : up;
+    }
 }
 
 void X11WindowServices::LeaveModal() {
-    if (--modalDepth_ == 0 && windowGone_ && display_) WindowGone();
+    if (--modalDepth_ > 0) return;
+    const bool hidden = hiding_;
+    hiding_ = false;
+    if (windowGone_ && display_) {
+        WindowGone();
+    } else if (hidden && display_) {
+        DropEntryField();
+    }
 }
 
 // The editor's window takes the back buffer's size (made for the new size just before), not
@@ -294,10 +350,16 @@ int X11WindowServices::ShowMessage(const std::string& text, const std::string& c
 }
 
 bool X11WindowServices::NextEvent(XEvent& event, int otherFd) {
-    while (display_ && !thread_.Stopping()) {
+    while (display_ && !thread_.Stopping() && !hiding_) {
         if (XPending(display_)) {
             XNextEvent(display_, &event);
-            return true;
+            if (!Hides(event)) return true;
+            Hidden();
+            return false;
+        }
+        if (XErrorTrap::ConnectionLost(display_)) {
+            ConnectionLost();
+            return false;
         }
         if (otherFd >= 0 && Readable(otherFd)) {
             event = XEvent{};
@@ -331,6 +393,10 @@ void X11WindowServices::Serve(bool timerDue) {
         XNextEvent(display_, &event);
         Dispatch(event);
     }
+    if (display_ && XErrorTrap::ConnectionLost(display_)) {
+        ConnectionLost();
+        return;
+    }
     if (timerDue && display_) Events().TimerTick();
     if (display_) XFlush(display_);
 }
@@ -338,6 +404,10 @@ void X11WindowServices::Serve(bool timerDue) {
 void X11WindowServices::Dispatch(XEvent& event) {
     if (entryField_.IsOpen() && event.xany.window == entryField_.Handle()) {
         entryField_.Serve(event);
+        return;
+    }
+    if (Hides(event)) {
+        Hidden();
         return;
     }
     if (event.xany.window != window_) return;

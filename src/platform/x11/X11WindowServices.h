@@ -9,6 +9,9 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <vector>
+
 // X.h names a constant CursorShape; here it is the seam's type.
 #undef CursorShape
 
@@ -56,6 +59,10 @@ public:
     std::string EntryFieldText() override { return entryField_.Text(); }
     void CloseEntryField() override { entryField_.Close(); }
 
+    // Any thread: the editor's X server went away while the editor was open. The editor
+    // closed itself, and the host goes on; an application can save and end.
+    bool DisplayLost() const { return displayLost_; }
+
 private:
     // ---- ModalEvents ----
     bool NextEvent(XEvent& event, int otherFd) override;
@@ -70,6 +77,11 @@ private:
     void KeyDown(XKeyEvent& key);
     void PassToTopLevel(XKeyEvent key);
     void WindowGone();
+    void ConnectionLost();
+    void Hidden();
+    void DropEntryField();
+    bool Hides(const XEvent& event) const;
+    void WatchAncestors();
     void LeaveModal();
     Window TopLevel();
 
@@ -77,6 +89,7 @@ private:
     Window window_ = None;
     Window parent_ = None;
     Window topLevel_ = None;
+    std::vector<Window> ancestors_;  // from the parent up to the root's child
     IBounds placement_;
     PixelBuffer buffer_;
     IBounds invalid_;
@@ -86,6 +99,8 @@ private:
     bool trackingLeave_ = false;
     int modalDepth_ = 0;
     bool windowGone_ = false;  // while a modal loop runs
+    bool hiding_ = false;      // while a modal loop runs
+    std::atomic<bool> displayLost_{false};
     DoubleClickDetector doubleClick_;
     EntryFieldX11 entryField_;
     ShmPresenter presenter_;

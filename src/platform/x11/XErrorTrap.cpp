@@ -8,10 +8,12 @@ namespace platform::x11 {
 namespace {
 
 using Handler = int (*)(Display*, XErrorEvent*);
+using IoHandler = int (*)(Display*);
 
 struct Watched {
     Display* display = nullptr;
     int errors = 0;
+    bool lost = false;
 };
 
 std::mutex& TrapMutex() {
@@ -24,6 +26,10 @@ std::array<Watched, 16>& Connections() {
 }
 Handler& PreviousHandler() {
     static Handler previous = nullptr;
+    return previous;
+}
+IoHandler& PreviousIoHandler() {
+    static IoHandler previous = nullptr;
     return previous;
 }
 bool& Installed() {
@@ -46,17 +52,38 @@ int HandleError(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
+int HandleIoError(Display* display) {
+    IoHandler previous = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(TrapMutex());
+        for (Watched& watched : Connections()) {
+            if (watched.display == display) {
+                watched.lost = true;
+                return 0;
+            }
+        }
+        previous = PreviousIoHandler();
+    }
+    return previous ? previous(display) : 0;
+}
+
+// Called after the I/O error handler for the editor's connections; returning (instead of
+// exiting, as Xlib's own does) makes Xlib mark the connection dead and return.
+void ReturnToCaller(Display*, void*) {}
+
 }  // namespace
 
 void XErrorTrap::Watch(Display* display) {
     std::lock_guard<std::mutex> guard(TrapMutex());
     for (Watched& watched : Connections()) {
         if (watched.display) continue;
-        watched = {display, 0};
+        watched = {display, 0, false};
         break;
     }
+    XSetIOErrorExitHandler(display, &ReturnToCaller, nullptr);
     if (!Installed()) {
         PreviousHandler() = XSetErrorHandler(&HandleError);
+        PreviousIoHandler() = XSetIOErrorHandler(&HandleIoError);
         Installed() = true;
     }
 }
@@ -71,6 +98,8 @@ void XErrorTrap::Forget(Display* display) {
     if (anyLeft || !Installed()) return;
     Handler current = XSetErrorHandler(PreviousHandler());
     if (current != &HandleError) XSetErrorHandler(current);  // someone came after us: keep theirs
+    IoHandler currentIo = XSetIOErrorHandler(PreviousIoHandler());
+    if (currentIo != &HandleIoError) XSetIOErrorHandler(currentIo);
     Installed() = false;
 }
 
@@ -83,6 +112,14 @@ int XErrorTrap::TakeErrors(Display* display) {
         return errors;
     }
     return 0;
+}
+
+bool XErrorTrap::ConnectionLost(Display* display) {
+    std::lock_guard<std::mutex> guard(TrapMutex());
+    for (const Watched& watched : Connections()) {
+        if (watched.display == display) return watched.lost;
+    }
+    return false;
 }
 
 }  // namespace platform::x11

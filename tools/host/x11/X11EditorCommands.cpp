@@ -37,6 +37,22 @@ double Milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+std::vector<Window> Children(Display* display, Window window) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return {};
+    std::vector<Window> found(children, children + count);
+    if (children) XFree(children);
+    return found;
+}
+
+// The handler a host puts in for its own connection.
+int EndHostOnLostConnection(Display*) {
+    std::printf("host: its own X connection was lost\n");
+    std::fflush(stdout);
+    std::_Exit(3);
+}
+
 Window FirstChild(Display* display, Window window) {
     Window root = None, parent = None, *children = nullptr;
     unsigned count = 0;
@@ -60,11 +76,19 @@ X11EditorCommands::~X11EditorCommands() {
 }
 
 std::string X11EditorCommands::Usage() const {
-    return "  window open [idle=HZ|idle=never] [process]  open the effect's editor in a top-level\n"
-           "      X11 window (effEditOpen with its XID), call effEditIdle HZ times a second\n"
-           "      (default 60) while waiting; process: processReplacing from an audio thread\n"
+    return "  window open [idle=HZ|idle=never] [process] [refocus]  open the effect's editor in a\n"
+           "      top-level X11 window (effEditOpen with its XID), call effEditIdle HZ times a\n"
+           "      second (default 60) while waiting; process: processReplacing from an audio\n"
+           "      thread; refocus: whenever the window gains the focus, give it to the editor's\n"
+           "      window at the next effEditIdle\n"
            "  window close  effEditClose, then close the window\n"
            "  window lose  destroy the window without effEditClose, as some hosts do\n"
+           "  window hide | show  unmap the window without effEditClose, map it again\n"
+           "  window popups  the editor's menus, message windows and value fields that exist\n"
+           "  window hands-off  never touch the X connection again (the X server may go away)\n"
+           "  window io-handler install|check  put in the host's own X I/O error handler (it\n"
+           "      reports the loss of a connection and ends the host with 3); tell whether it is\n"
+           "      the one in place\n"
            "  window pump <ms>  serve the window for a while\n"
            "  window rate <hz>|never  change the effEditIdle rate\n"
            "  window input <step>...  real input through XTEST (steps: see XTestInputDriver.h)\n"
@@ -83,12 +107,18 @@ bool X11EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
         return true;
     }
     if (command == "midi-log") return MidiLog();
+    if (command == "io-handler") return IoHandler(args);
     if (command == "open") return effect ? Open(*effect, args) : Fail("window open needs an open effect");
     if (frame_ == None) return Fail("usage:\n" + Usage() + "(window " + command + " needs an open editor)");
     if (command == "close") return Close(true);
-    if (command == "lose") return Close(false);
-    if (command == "pump") return Pump(args);
     if (command == "rate") return Rate(args);
+    if (command == "pump") return Pump(args);
+    if (handsOff_) return Fail("window " + command + " needs the X connection, and the host let it go");
+    if (command == "lose") return Close(false);
+    if (command == "hide") return Show(false);
+    if (command == "show") return Show(true);
+    if (command == "popups") return Popups();
+    if (command == "hands-off") return HandsOff();
     if (command == "input") return Input(args);
     if (command == "size") return Size();
     if (command == "screen-area") return ScreenArea();
@@ -137,12 +167,13 @@ bool X11EditorCommands::MapFrameAndWait() {
 }
 bool X11EditorCommands::Open(vst::AEffect& effect, const Arguments& args) {
     if (frame_ != None) return Fail("the editor is already open");
-    processes_ = false;
+    processes_ = refocus_ = refocusDue_ = handsOff_ = false;
     idleHz_ = 60;
     for (const std::string& word : args) {
         if (word == "process") processes_ = true;
+        else if (word == "refocus") refocus_ = true;
         else if (word.rfind("idle=", 0) == 0 && ParseRate(word.substr(5))) continue;
-        else return Fail("usage: window open [idle=HZ|idle=never] [process]");
+        else return Fail("usage: window open [idle=HZ|idle=never] [process] [refocus]");
     }
     if (!display_) display_ = XOpenDisplay(nullptr);
     if (!display_) return Fail("no X display");
@@ -162,7 +193,8 @@ bool X11EditorCommands::Open(vst::AEffect& effect, const Arguments& args) {
     hints.flags = USPosition | PPosition;
     hints.x = hints.y = 60;
     XSetWMNormalHints(display_, frame_, &hints);
-    XSelectInput(display_, frame_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XSelectInput(display_, frame_,
+                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | (refocus_ ? FocusChangeMask : 0));
     if (!MapFrameAndWait()) {
         EndWindow();
         return Fail("the host's window was never shown");
@@ -198,7 +230,70 @@ bool X11EditorCommands::Close(bool withEffEditClose) {
     return true;
 }
 
+bool X11EditorCommands::Show(bool shown) {
+    if (shown) {
+        if (!MapFrameAndWait()) return Fail("the host's window was not shown again");
+    } else {
+        XUnmapWindow(display_, frame_);
+        XSync(display_, False);
+    }
+    PumpUntil(Clock::now() + std::chrono::milliseconds(kInputSettleMs));
+    std::printf("window %s: done\n", shown ? "show" : "hide");
+    return true;
+}
+
+// Menus are override-redirect windows named "Morvane menu"; message windows are transient for
+// the host's window (inside a window manager's frame); value fields are the editor's children.
+bool X11EditorCommands::Popups() {
+    int menus = 0;
+    int messages = 0;
+    const auto count = [&](Window window) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state == IsUnmapped) return;
+        Window owner = None;
+        if (XGetTransientForHint(display_, window, &owner) && owner == frame_) ++messages;
+        char* name = nullptr;
+        if (attributes.override_redirect && XFetchName(display_, window, &name) && name &&
+            std::string(name) == "Morvane menu") {
+            ++menus;
+        }
+        if (name) XFree(name);
+    };
+    const std::vector<Window> topLevels = Children(display_, DefaultRootWindow(display_));
+    for (Window window : topLevels) {
+        count(window);
+        for (Window inner : Children(display_, window)) count(inner);
+    }
+    const Window editor = FirstChild(display_, frame_);
+    const std::size_t fields = editor == None ? 0 : Children(display_, editor).size();
+    std::printf("window popups: %d menus, %d message windows, %zu value fields\n", menus, messages, fields);
+    return true;
+}
+
+bool X11EditorCommands::IoHandler(const Arguments& args) {
+    if (args.size() == 1 && args[0] == "install") {
+        XSetIOErrorHandler(&EndHostOnLostConnection);
+        std::printf("window io-handler: installed\n");
+        return true;
+    }
+    if (args.size() != 1 || args[0] != "check") return Fail("usage: window io-handler install|check");
+    const XIOErrorHandler current = XSetIOErrorHandler(nullptr);
+    XSetIOErrorHandler(current);
+    std::printf("window io-handler: %s\n", current == &EndHostOnLostConnection ? "the host's" : "another");
+    return true;
+}
+
+bool X11EditorCommands::HandsOff() {
+    handsOff_ = true;
+    std::printf("window hands-off: the host no longer uses its X connection\n");
+    return true;
+}
+
 void X11EditorCommands::EndWindow() {
+    if (handsOff_) {  // the connection may be dead; it is let go with the process
+        display_ = nullptr;
+        handsOff_ = false;
+    }
     if (display_ && frame_ != None) XDestroyWindow(display_, frame_);
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
@@ -209,9 +304,11 @@ void X11EditorCommands::EndWindow() {
 bool X11EditorCommands::Pump(const Arguments& args) {
     long ms = 0;
     if (args.size() != 1 || !ParseCount(args[0], 0, kLongestPumpMs, ms)) return Fail("usage: window pump <ms>");
+    blocksProcessed_ = 0;
     StartProcessing();
     PumpUntil(Clock::now() + std::chrono::milliseconds(ms));
     StopProcessing();
+    if (processes_) std::printf("window pump: %ld blocks processed\n", blocksProcessed_.load());
     return true;
 }
 
@@ -351,9 +448,11 @@ void X11EditorCommands::Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::
 }
 
 void X11EditorCommands::ServeFrame() {
+    if (handsOff_) return;
     while (display_ && XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == FocusIn) NoteFocus(event.xfocus);
         if (event.type != KeyPress && event.type != KeyRelease) continue;
         const KeySym symbol = XLookupKeysym(&event.xkey, 0);
         const char* name = XKeysymToString(symbol);
@@ -367,11 +466,29 @@ void X11EditorCommands::ServeFrame() {
     }
 }
 
+// The focus came to the host's window itself or into it from elsewhere.
+void X11EditorCommands::NoteFocus(const XFocusChangeEvent& focus) {
+    if (!refocus_ || focus.window != frame_ || focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return;
+    if (focus.detail == NotifyPointer || focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone) return;
+    refocusDue_ = true;
+}
+
+void X11EditorCommands::GiveFocusToEditor() {
+    if (!refocusDue_ || handsOff_) return;
+    refocusDue_ = false;
+    const Window editor = FirstChild(display_, frame_);
+    if (editor == None) return;
+    XSetInputFocus(display_, editor, RevertToParent, CurrentTime);
+    XFlush(display_);
+    std::printf("host window: focus given to the editor's window\n");
+}
+
 void X11EditorCommands::PumpUntil(Clock::time_point deadline) {
     for (;;) {
         ServeFrame();
         const Clock::time_point now = Clock::now();
         if (idleHz_ > 0 && effect_ && now >= nextIdle_) {
+            GiveFocusToEditor();
             Dispatch(*effect_, vst::effEditIdle);
             const auto period = std::chrono::microseconds(1000000 / idleHz_);
             nextIdle_ = std::max(nextIdle_ + period, now);
@@ -381,8 +498,9 @@ void X11EditorCommands::PumpUntil(Clock::time_point deadline) {
         auto until = deadline;
         if (idleHz_ > 0) until = std::min(until, nextIdle_);
         const int waitMs = std::clamp(int(Milliseconds(until - Clock::now())), 0, 5);
-        pollfd watched{display_ ? ConnectionNumber(display_) : -1, POLLIN, 0};
-        poll(&watched, display_ ? 1 : 0, waitMs);
+        const bool watching = display_ && !handsOff_;
+        pollfd watched{watching ? ConnectionNumber(display_) : -1, POLLIN, 0};
+        poll(&watched, watching ? 1 : 0, waitMs);
     }
 }
 
@@ -401,6 +519,7 @@ void X11EditorCommands::StartProcessing() {
         auto next = Clock::now();
         while (!processingStops_) {
             effect->processReplacing(effect, inputs.data(), outputs.data(), kFrames);
+            ++blocksProcessed_;
             next += period;
             std::this_thread::sleep_until(next);
         }

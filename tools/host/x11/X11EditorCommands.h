@@ -18,7 +18,10 @@
 // editor with real input through XTEST, answers audioMasterSizeWindow by resizing its window
 // (and notes a request that came on another thread), and records the MIDI the module sends
 // with its arrival time. With "process" a thread of the host calls processReplacing every
-// 1024 frames at 48 kHz while the host waits, as an audio engine does.
+// 1024 frames at 48 kHz while the host waits, as an audio engine does. With "refocus" the
+// host gives the keyboard focus to the editor's window at its next effEditIdle whenever its
+// top-level window gains the focus, as one widely used Linux host does. After "hands-off" it
+// never touches its X connection again, so that the X server may go away under the editor.
 class X11EditorCommands final : public ScriptExtension {
 public:
     explicit X11EditorCommands(HostCallback& host);
@@ -38,6 +41,10 @@ private:
 
     bool Open(vst::AEffect& effect, const Arguments& args);
     bool Close(bool withEffEditClose);
+    bool Show(bool shown);
+    bool Popups();
+    bool HandsOff();
+    bool IoHandler(const Arguments& args);
     bool Pump(const Arguments& args);
     bool Input(const Arguments& args);
     bool Size();
@@ -52,6 +59,8 @@ private:
     // Host thread: serves the frame's events and calls effEditIdle at the rate until then.
     void PumpUntil(Clock::time_point deadline);
     void ServeFrame();
+    void NoteFocus(const XFocusChangeEvent& focus);
+    void GiveFocusToEditor();
     void StartProcessing();
     void StopProcessing();
     void EndWindow();
@@ -63,10 +72,14 @@ private:
     vst::AEffect* effect_ = nullptr;
     std::thread::id hostThread_;
     int idleHz_ = 60;  // 0: never
+    bool refocus_ = false;
+    bool refocusDue_ = false;
+    bool handsOff_ = false;
     Clock::time_point nextIdle_{};
     bool processes_ = false;
     std::thread processing_;
     std::atomic<bool> processingStops_{false};
+    std::atomic<long> blocksProcessed_{0};
     XTestInputDriver input_;
     std::mutex midiMutex_;
     std::vector<MidiArrival> midi_;

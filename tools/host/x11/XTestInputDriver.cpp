@@ -383,5 +383,35 @@ bool XTestInputDriver::ReadDialog() {
     findings_.push_back("dialog caption: " + caption);
     findings_.push_back("dialog owner: the host's window");
     Settle(150);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, dialog, &attributes)) {
+        findings_.push_back("dialog size: " + std::to_string(attributes.width) + "x" +
+                            std::to_string(attributes.height) + ", " +
+                            std::to_string(DarkPixels(dialog, attributes.width, attributes.height)) +
+                            " dark pixels");
+    }
     return true;
+}
+
+// Text and the button's frame are dark; the message window's background is light. Only the
+// part on the screen can be read (a window that grew past it is read in part).
+int XTestInputDriver::DarkPixels(Window window, int width, int height) {
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    const int screen = DefaultScreen(display_);
+    width = std::min(width, DisplayWidth(display_, screen) - std::max(x, 0));
+    height = std::min(height, DisplayHeight(display_, screen) - std::max(y, 0));
+    if (x < 0 || y < 0 || width <= 0 || height <= 0) return 0;
+    XImage* image = XGetImage(display_, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int dark = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128;
+        }
+    }
+    XDestroyImage(image);
+    return dark;
 }

@@ -21,8 +21,8 @@
 // "ctrl+NAME" holds Control), "type:TEXT", "paste:TEXT" (puts TEXT on the clipboard and
 // presses Ctrl+V), "wait:MS", "wait-menu" (the editor's menu is on the screen),
 // "wait-window:TITLE" (a window whose title holds TITLE is on the screen), "read-dialog"
-// (prints the title and the owner of the editor's message window). Points are in the
-// editor window's pixels and may lie outside it.
+// (prints the title, the owner, the size and the dark pixels of the editor's message
+// window). Points are in the editor window's pixels and may lie outside it.
 class XTestInputDriver {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +57,7 @@ private:
     bool IsMenu(Window window, const std::string&);
     bool HasTitle(Window window, const std::string& title);
     bool ReadDialog();
+    int DarkPixels(Window window, int width, int height);
     void Settle(int ms);
 
     Display* display_ = nullptr;
