@@ -8,6 +8,7 @@ Target amd64-unicode
 !include LogicLib.nsh
 !include Sections.nsh
 !include WordFunc.nsh
+!include FileFunc.nsh
 
 !define PRODUCT "Morvane Controller"
 !define PUBLISHER "Brackenmoor"
@@ -48,8 +49,32 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) 2019 Brackenmoor. All rights res
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Deletes the plugin from the folder $R0 and then the folders up to $R1, the highest one the
+; installer created for it ("" for none), as far as they are empty.
+!macro RemovePluginAndCreatedFolders
+  Delete "$R0\${PLUGIN_FILE}"
+  ${If} $R1 != ""
+    ${Do}
+      RMDir "$R0"
+      ${If} $R0 == $R1
+        ${Break}
+      ${EndIf}
+      ${GetParent} "$R0" $R0
+    ${LoopUntil} $R0 == ""
+  ${EndIf}
+!macroend
+
 Section "VST 2.4 plugin" SectionPlugin
-  Call RemovePluginFromPreviousFolder
+  ReadRegStr $R0 HKLM "${PRODUCT_KEY}" "VstPluginFolder"
+  ${If} $R0 != $INSTDIR
+    ; An update into another folder moves the plugin: hosts would otherwise find it twice.
+    ${If} $R0 != ""
+      ReadRegStr $R1 HKLM "${PRODUCT_KEY}" "CreatedFolder"
+      !insertmacro RemovePluginAndCreatedFolders
+    ${EndIf}
+    Call FindHighestMissingFolder
+    WriteRegStr HKLM "${PRODUCT_KEY}" "CreatedFolder" $R1
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "${DIST}/${PLUGIN_FILE}"
   WriteRegStr HKLM "${PRODUCT_KEY}" "VstPluginFolder" "$INSTDIR"
@@ -103,14 +128,14 @@ Function SkipFolderPageWithoutPlugin
   ${EndIf}
 FunctionEnd
 
-; An update into another plugin folder moves the plugin: hosts would otherwise find it twice.
-Function RemovePluginFromPreviousFolder
-  ReadRegStr $0 HKLM "${PRODUCT_KEY}" "VstPluginFolder"
-  ${If} $0 != ""
-  ${AndIf} $0 != $INSTDIR
-    Delete "$0\${PLUGIN_FILE}"
-    RMDir "$0"
-  ${EndIf}
+; $R1: the highest folder of $INSTDIR that is not there yet, or "" when $INSTDIR is.
+Function FindHighestMissingFolder
+  StrCpy $R1 ""
+  StrCpy $R2 $INSTDIR
+  ${DoUntil} ${FileExists} "$R2\*.*"
+    StrCpy $R1 $R2
+    ${GetParent} "$R2" $R2
+  ${LoopUntil} $R2 == ""
 FunctionEnd
 
 ; Counts each component whose file is in place, also one kept from an earlier install.
@@ -135,10 +160,10 @@ FunctionEnd
 ; Removes the files the installer puts in place and its keys; the user's settings files
 ; (GuiScale.ini, Application.ini under %LOCALAPPDATA%) stay.
 Section "Uninstall"
-  ReadRegStr $0 HKLM "${PRODUCT_KEY}" "VstPluginFolder"
-  ${If} $0 != ""
-    Delete "$0\${PLUGIN_FILE}"
-    RMDir "$0"
+  ReadRegStr $R0 HKLM "${PRODUCT_KEY}" "VstPluginFolder"
+  ReadRegStr $R1 HKLM "${PRODUCT_KEY}" "CreatedFolder"
+  ${If} $R0 != ""
+    !insertmacro RemovePluginAndCreatedFolders
   ${EndIf}
   Delete "${SHORTCUT}"
   Delete "${APP_FOLDER}\${APP_FILE}"

@@ -73,6 +73,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT  # a stage time limit still removes the package
 
 echo "deb: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ { sub(/^\./, "", $6); print $6 }')

@@ -3,8 +3,8 @@
 # a silent install puts every file in place with its shortcut, version resources and uninstall
 # key; the project's host loads the installed plugin; a second silent install over an older
 # version into another plugin folder (/D=) updates in place and moves the plugin; a newer
-# installed version is never replaced; the silent uninstall leaves no file or key behind and
-# keeps the user's settings files.
+# installed version is never replaced; the silent uninstall leaves no file, folder or key behind
+# and removes nothing else: the user's settings files and folders stay.
 #   tests/packaging/installer-wine.sh MorvaneController-VERSION-Setup.exe morvane-host.exe
 # Prints PASS or FAIL per check, then "installer: N passed, N failed"; exits 1 on any failure.
 set -uo pipefail
@@ -58,7 +58,7 @@ has_version_info() {
     local info=$1 description=$2
     contains "$info" '"ProductName", "Morvane Controller' && contains "$info" "\"ProductVersion\", \"$version" &&
         contains "$info" '"CompanyName", "Brackenmoor' && contains "$info" "\"FileDescription\", \"$description" &&
-        contains "$info" ' ICON'
+        contains "$info" 'RT_GROUP_ICON'
 }
 # Every file and folder of the prefix's drive but the temporary ones Wine and NSIS use.
 drive_listing() { (cd "$drive" && find . ! -path '*/Temp*' ! -path './windows/*' | sort); }
@@ -80,6 +80,8 @@ mkdir -p "$settings"
 printf '[GuiScale]\r\nScale=1.5\r\n' >"$settings/GuiScale.ini"
 printf '[Ports]\r\nOutput=USB MIDI Interface\r\n' >"$settings/Application.ini"
 cp "$settings/GuiScale.ini" "$settings/Application.ini" "$work/"
+# An empty folder of the user's, in which the update makes the new plugin folder.
+mkdir -p "$(unix_path 'C:\Audio')"
 listing_before=$(drive_listing)
 
 started=$(date +%s.%N)
