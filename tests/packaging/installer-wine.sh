@@ -79,7 +79,6 @@ settings="$settings_root/AppData/Local/Brackenmoor/Brackenmoor's Morvane Control
 mkdir -p "$settings"
 printf '[GuiScale]\r\nScale=1.5\r\n' >"$settings/GuiScale.ini"
 printf '[Ports]\r\nOutput=USB MIDI Interface\r\n' >"$settings/Application.ini"
-cp "$settings/GuiScale.ini" "$settings/Application.ini" "$work/"
 # An empty folder of the user's, in which the update makes the new plugin folder.
 mkdir -p "$(unix_path 'C:\Audio')"
 listing_before=$(drive_listing)
@@ -140,6 +139,8 @@ verdict "and nothing installed" "" test ! -e "$installed_app"
 wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d "$version" /f >/dev/null 2>&1
 cp "$(dirname "$setup")/MorvaneController.exe" "$installed_app"
 
+# The plugin, loaded by the host above, keeps its own settings file up to date: compare from here.
+cp "$settings/GuiScale.ini" "$settings/Application.ini" "$work/"
 wine "$uninstaller" /S
 status=$?
 wineserver --wait  # the uninstaller runs on from a copy of itself in the temporary folder
