@@ -27,15 +27,15 @@ install -D -m 0644 packaging/debian/copyright "$share/doc/$package/copyright"
 install -D -m 0644 packaging/debian/changelog "$share/doc/$package/changelog"
 gzip -9n "$share/man/man1/$package.1" "$share/doc/$package/changelog"
 
-# dpkg-shlibdeps reads debian/control of the folder it runs in.
-mkdir -p "$work/debian"
+# dpkg-shlibdeps reads debian/control of the folder it runs in, and finds the package's root
+# by its DEBIAN folder.
+mkdir -p "$root/DEBIAN"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$package" "$package" >"$work/debian/control"
 depends=$(cd "$work" && dpkg-shlibdeps -O --warnings=0 \
     "debian/$package/usr/lib/vst/MorvaneController.so" "debian/$package/usr/bin/morvane-controller" |
     sed -n 's/^shlibs:Depends=//p')
 [[ -n "$depends" ]] || { echo "package-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-mkdir -p "$root/DEBIAN"
 installed_size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" \
     packaging/debian/control.in >"$root/DEBIAN/control"
