@@ -68,8 +68,12 @@ fi
 work=$(mktemp -d)
 cleanup() {
     local state
+    trap '' TERM INT  # a time limit's second signal must not stop the removal
     state=$(package_state)
-    [[ "$state" != not-installed ]] && dpkg_waiting --purge "$package"
+    if [[ "$state" != not-installed ]]; then
+        echo "deb: removing $package ($state)"
+        dpkg_waiting --purge "$package"
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
