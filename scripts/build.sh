@@ -2,9 +2,10 @@
 # Builds the project and puts the finished modules and host programs into dist/.
 #   scripts/build.sh [linux] [win] [asan]     (default: linux win)
 #   linux  native Release build in build/linux: MorvaneController.so, morvane-host,
-#          morvane-controller, tests, benchmarks
+#          morvane-controller, tests, benchmarks; and the Debian package of the plugin and
+#          the application, morvane-controller_VERSION_amd64.deb
 #   win    MinGW-w64 cross build in build/win:  MorvaneController.dll, morvane-host.exe,
-#          MorvaneController.exe
+#          MorvaneController.exe; and their installer, MorvaneController-VERSION-Setup.exe
 #          (each module also in its test build, dist/test/, with the entries the host's editor
 #          commands and the end-to-end tests use)
 #   asan   native build with AddressSanitizer and UndefinedBehaviorSanitizer in build/asan;
@@ -14,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=2
+version=$(sed -n 's/^project(MorvaneController VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 configurations=("$@")
 ((${#configurations[@]} > 0)) || configurations=(linux win)
 
@@ -59,6 +61,7 @@ for configuration in "${configurations[@]}"; do
             configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
             require_in_dist MorvaneController.so morvane-host morvane-controller test/MorvaneController.so
             require_no_test_entries MorvaneController.so
+            scripts/package-deb.sh "$version" >/dev/null
             ;;
         win)
             cairo_prefix=$(scripts/build-cairo-mingw.sh)
@@ -70,6 +73,7 @@ for configuration in "${configurations[@]}"; do
             require_in_dist MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
             require_no_mingw_runtime MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
             require_no_test_entries MorvaneController.dll
+            scripts/package-win.sh "$version" >/dev/null
             ;;
         asan)
             configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \

@@ -16,6 +16,7 @@ packages=(
     libdbus-1-dev dbus-daemon python3-dbus python3-gi
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    nsis lintian desktop-file-utils
 )
 
 install_missing_packages install-deps "${packages[@]}"

@@ -61,6 +61,11 @@ run_stage check "real hosts: the Linux editor in MusE's GUI" \
     tests/real-hosts/muse-editor.sh dist/MorvaneController.so
 run_stage check "real hosts: the Linux editor in qtractor's GUI" \
     tests/real-hosts/qtractor-editor.sh dist/MorvaneController.so
+run_stage check "Windows installer under Wine" \
+    tests/packaging/installer-wine.sh dist/MorvaneController-1.0.0-Setup.exe dist/morvane-host.exe
+# Installs the package and removes it again, also on failure; later stages load the build's module.
+run_stage check "Debian package: installed, found by the real hosts, removed" \
+    tests/packaging/deb-package.sh dist/morvane-controller_1.0.0_amd64.deb
 run_stage check "concurrency with ThreadSanitizer" \
     bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
 run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60

@@ -3,7 +3,10 @@
 # host's VST scanner must report what the module is, and Ardour's headless Lua session must
 # pass the MIDI fed into the module through it unchanged.
 #
-#   tests/real-hosts/run.sh [path/to/MorvaneController.so]
+#   tests/real-hosts/run.sh [--installed] [path/to/MorvaneController.so]
+#
+# --installed: the module is installed in a folder the hosts search by themselves, so Ardour's
+# session gets no plugin path and must find it there.
 #
 # The scanners exit 0 even when they cannot load a module, so every check reads what they
 # print. Everything a host writes (caches, configuration, the session) goes to a throwaway
@@ -12,6 +15,11 @@ set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
+plugin_path_given=1
+if [[ "${1:-}" == --installed ]]; then
+    plugin_path_given=0
+    shift
+fi
 module="$(realpath -m "${1:-$repo/dist/MorvaneController.so}")"
 
 # The effect name is longer than the interface's 32-byte name field; the module cuts it there,
@@ -130,11 +138,12 @@ check_ardour_session() {
     # The session finds only plugins in the scanner's cache, so scan first.
     LD_LIBRARY_PATH="$ardour_lib" timeout "$scan_timeout" \
         "$ardour_lib/ardour-vst-scanner" -f "$module" >/dev/null 2>&1
+    local plugin_path=()
+    ((plugin_path_given)) && plugin_path=(LXVST_PATH="$(dirname "$module")")
     # The environment of Debian's ardour7-lua wrapper, with the test processors' folder first.
-    output="$(LD_LIBRARY_PATH="$ardour_lib" ARDOUR_DLL_PATH="$ardour_lib" \
+    output="$(env -u LXVST_PATH -u VST_PATH "${plugin_path[@]}" LD_LIBRARY_PATH="$ardour_lib" ARDOUR_DLL_PATH="$ardour_lib" \
         ARDOUR_CONFIG_PATH=/etc/ardour7 VAMP_PATH="$ardour_lib/vamp" \
         ARDOUR_DATA_PATH="$here/ardour-data:/usr/share/ardour7" \
-        LXVST_PATH="$(dirname "$module")" \
         MORVANE_SESSION_DIR="$work/session" MORVANE_PLUGIN_NAME="$name_shown" \
         timeout "$session_timeout" "$ardour_lib/luasession" "$here/ardour_midi_through.lua" 2>&1)"
     local status=$?

@@ -1,0 +1,16 @@
+# morvane_add_version_info(TARGET FILE_NAME DESCRIPTION): gives a Windows file its version
+# resource (product, version, company, description) and the product's icon.
+function(morvane_add_version_info target file_name description)
+  set(MORVANE_FILE_NAME "${file_name}")
+  set(MORVANE_FILE_DESCRIPTION "${description}")
+  set(MORVANE_ICON_FILE "${PROJECT_SOURCE_DIR}/packaging/icons/morvane-controller.ico")
+  if(file_name MATCHES "\\.dll$")
+    set(MORVANE_FILE_TYPE VFT_DLL)
+  else()
+    set(MORVANE_FILE_TYPE VFT_APP)
+  endif()
+  set(rc_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/VersionInfo.rc.in" "${rc_file}" @ONLY)
+  set_source_files_properties("${rc_file}" PROPERTIES OBJECT_DEPENDS "${MORVANE_ICON_FILE}")
+  target_sources(${target} PRIVATE "${rc_file}")
+endfunction()
