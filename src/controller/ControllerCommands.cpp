@@ -39,10 +39,14 @@ void ControllerCommands::InitState() {
     ShowValuesInEditor();
 }
 
-// The dialog opens on the desktop every time: no earlier choice is remembered. A cancelled
-// dialog or a file that does not load still sends the current settings; a file that does not
-// load is named in a message box with the reason, a cancelled dialog says nothing.
+// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. A
+// cancelled dialog or a file that does not load still sends the current settings; a file that
+// does not load is named in a message box with the reason, a cancelled dialog says nothing.
 void ControllerCommands::LoadState() {
+    if (StandaloneCommands* standalone = owner_.Standalone()) {
+        LoadStateInApplication(*standalone);
+        return;
+    }
     std::string path;
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
@@ -53,13 +57,34 @@ void ControllerCommands::LoadState() {
     if (failed) ShowFileFailure(FailedLoadText(path, reason));
 }
 
-void ControllerCommands::SaveState() {
-    std::string path;
-    std::string folder;
-    graphics_.ChooseFile(path, platform::FileAction::kSave, folder, kProgramExtension);
+// In the application nothing is sent unless a file was loaded: with no input port the panel
+// does not follow the synthesizer, and sending would overwrite a sound set at its own knobs.
+void ControllerCommands::LoadStateInApplication(StandaloneCommands& standalone) {
+    ProgramFileDialog dialog = standalone.LoadDialog();
+    graphics_.ChooseFile(dialog.path, platform::FileAction::kOpen, dialog.folder,
+                         kProgramExtension, dialog.title);
+    if (dialog.path.empty()) return;
     std::string reason;
-    if (!path.empty() && !owner_.SaveProgramFile(path, &reason)) {
-        ShowFileFailure(FailedSaveText(path, reason));
+    if (!owner_.LoadProgramFile(dialog.path, &reason)) {
+        ShowFileFailure(FailedLoadInApplicationText(dialog.path, reason));
+        return;
+    }
+    standalone.ProgramFileUsed(dialog.path);
+    ShowValuesInEditor();
+    owner_.TransmitControllerState(false);
+}
+
+void ControllerCommands::SaveState() {
+    StandaloneCommands* standalone = owner_.Standalone();
+    ProgramFileDialog dialog = standalone ? standalone->SaveDialog() : ProgramFileDialog{};
+    graphics_.ChooseFile(dialog.path, platform::FileAction::kSave, dialog.folder,
+                         kProgramExtension, dialog.title);
+    if (dialog.path.empty()) return;
+    std::string reason;
+    if (!owner_.SaveProgramFile(dialog.path, &reason)) {
+        ShowFileFailure(FailedSaveText(dialog.path, reason));
+    } else if (standalone) {
+        standalone->ProgramFileUsed(dialog.path);
     }
 }
 
@@ -76,6 +101,12 @@ std::string ControllerCommands::FailedSaveText(const std::string& path, const st
 std::string ControllerCommands::FailedLoadText(const std::string& path, const std::string& reason) {
     return "The controller state was not loaded from the file\n" + path + "\n\n" + reason +
            ".\n\nThe current settings were transmitted instead.";
+}
+
+std::string ControllerCommands::FailedLoadInApplicationText(const std::string& path,
+                                                            const std::string& reason) {
+    return "The controller state was not loaded from the file\n" + path + "\n\n" + reason +
+           ".\n\nThe panel and the synthesizer were left as they were.";
 }
 
 // The rows take the new values as after a restored state: handles and value texts agree,

@@ -5,6 +5,8 @@ namespace platform::win32 {
 namespace {
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// The icon's number in ApplicationResources.rc.
+constexpr int kApplicationIconId = 1;
 
 bool RegisterFrameClass(WNDPROC procedure) {
     static bool registered = false;
@@ -13,7 +15,7 @@ bool RegisterFrameClass(WNDPROC procedure) {
     frameClass.lpfnWndProc = procedure;
     frameClass.hInstance = GetModuleHandleA(nullptr);
     frameClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    frameClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    frameClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kApplicationIconId));
     frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     frameClass.lpszClassName = ApplicationWindow::kClassName;
     registered = RegisterClassA(&frameClass) != 0;
