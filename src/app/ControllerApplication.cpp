@@ -148,7 +148,7 @@ AppSettings ControllerApplication::CurrentSettings() {
     if (graphics.IsWindowOpen()) alwaysOnTop_ = graphics.IsTopLevelTopmost();
     settings.alwaysOnTop = alwaysOnTop_;
     {
-        std::lock_guard<std::mutex> guard(positionMutex_);
+        LockGuard guard(positionLock_);
         settings.windowPosition = windowPosition_;
     }
     settings.programFile = programFile_;
@@ -178,7 +178,7 @@ bool ControllerApplication::Save(bool onlyIfChanged) {
 }
 
 void ControllerApplication::NoteWindowPosition(int x, int y) {
-    std::lock_guard<std::mutex> guard(positionMutex_);
+    LockGuard guard(positionLock_);
     windowPosition_ = AppSettings::Position{x, y};
 }
 

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,7 +86,7 @@ private:
     std::string workedInput_;
     std::string programFile_;
     bool alwaysOnTop_;
-    std::mutex positionMutex_;
+    RecursiveLock positionLock_;
     std::optional<AppSettings::Position> windowPosition_;
     std::string lastSaved_;
     std::atomic<bool> panelShown_{false};
