@@ -258,7 +258,7 @@ check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' =
 settings=$(echo "$XDG_CONFIG_HOME"/*/*/Application.ini)
 sleep 2.2
 check "a change is saved within 2 s, without quitting" grep -qx 'VCF - Frequency=1' "$settings"
-hints=$(xprop -id "${frame:-0}" WM_NORMAL_HINTS _NET_WM_PID WM_CLIENT_MACHINE _NET_WM_ICON 2>/dev/null | head -n 12)
+hints=$(xprop -id "${frame:-0}" WM_NORMAL_HINTS _NET_WM_PID WM_CLIENT_MACHINE _NET_WM_ICON 2>/dev/null || true)
 check "the window manager is offered no size but the editor's" \
     bash -c "grep -q 'minimum size: 400 by 362' <<<\"\$0\" && grep -q 'maximum size: 400 by 362' <<<\"\$0\"" "$hints"
 check "the window names its process and machine" \
