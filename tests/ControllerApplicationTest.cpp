@@ -10,11 +10,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -366,6 +368,27 @@ TEST_F(ControllerApplicationTest, ProgramFileDialogsAndALoadThatSendsOnlyWhatItL
         EXPECT_EQ(requests[i].path, expected[i].path);
         EXPECT_EQ(requests[i].folder, expected[i].folder);
     }
+}
+
+// A message box as wide as its text keeps a shorter caption whole, and an address that starts
+// its line is not broken.
+TEST_F(ControllerApplicationTest, AboutHasACaptionShorterThanItsTextAndAddressesOnLinesOfTheirOwn) {
+    Start();
+    Choose("&About");
+    ASSERT_EQ(window_->Messages().size(), 1u);
+    const auto& about = window_->Messages()[0];
+    std::size_t widest = 0;
+    std::istringstream lines(about.text);
+    for (std::string line; std::getline(lines, line);) {
+        widest = std::max(widest, line.size());
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        if (line.find("https://") != std::string::npos || line.find('@') != std::string::npos) {
+            EXPECT_TRUE(line.rfind("https://", 0) == 0 || line.rfind("morvane@", 0) == 0) << line;
+        }
+    }
+    EXPECT_EQ(about.caption, "About Morvane Controller");
+    EXPECT_LT(about.caption.size() + 10, widest) << "room for the caption's buttons";
+    EXPECT_NE(about.text.find(MorvaneController::kPluginName), std::string::npos);
 }
 
 }  // namespace

@@ -119,8 +119,27 @@ void ControllerCommands::ShowValuesInEditor() {
 void ControllerCommands::TransmitState() { owner_.TransmitControllerState(false); }
 
 void ControllerCommands::About() {
-    graphics_.ShowMessage(AboutText(), AboutCaption(),
+    const bool application = owner_.Standalone() != nullptr;
+    graphics_.ShowMessage(application ? ApplicationAboutText() : AboutText(),
+                          application ? ApplicationAboutCaption() : AboutCaption(),
                           platform::kMessageBoxOk | platform::kMessageBoxTopmost);
+}
+
+// The system's message box sizes itself to the text: a caption no wider than the text, and
+// addresses at the start of their lines, keep the caption whole and the addresses unbroken.
+std::string ControllerCommands::ApplicationAboutCaption() { return "About Morvane Controller"; }
+
+std::string ControllerCommands::ApplicationAboutText() {
+    return AboutCaption() +
+           "\n"
+           "\n"
+           "Version: 1.0.0 (Jan 30 2019)\n"
+           "Coded by: Brackenmoor\n"
+           "\n"
+           "https://brackenmoor.example/morvane\n"
+           "morvane@brackenmoor.example\n"
+           "\n"
+           "Copyright (C) 2019 Brackenmoor. All rights reserved.";
 }
 
 std::string ControllerCommands::AboutCaption() { return MorvaneController::kPluginName; }

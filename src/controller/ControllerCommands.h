@@ -37,6 +37,9 @@ public:
 
     static std::string AboutText();
     static std::string AboutCaption();
+    // The application's About box.
+    static std::string ApplicationAboutText();
+    static std::string ApplicationAboutCaption();
     // The texts of the message boxes for a file that was not saved or not loaded.
     static std::string FailedSaveText(const std::string& path, const std::string& reason);
     static std::string FailedLoadText(const std::string& path, const std::string& reason);
