@@ -263,12 +263,19 @@ check "the window manager is offered no size but the editor's" \
     bash -c "grep -q 'minimum size: 400 by 362' <<<\"\$0\" && grep -q 'maximum size: 400 by 362' <<<\"\$0\"" "$hints"
 check "the window names its process and machine" \
     bash -c "grep -qx '_NET_WM_PID(CARDINAL) = $app_pid' <<<\"\$0\" && grep -q \"WM_CLIENT_MACHINE(STRING) = \\\"$(hostname)\\\"\" <<<\"\$0\"" "$hints"
-check "the window has the application's icon" bash -c "grep -q 'Icon (48 x 48)' <<<\"\$0\"" "$hints"
+# A pixel of a slider handle in resources/morvane-controller-48.png: (28, 12), opaque #3fc1b0.
+icon_pixel=$(xprop -id "${frame:-0}" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null |
+    sed 's/^[^=]*= //' | tr -d ' ' | cut -d, -f$((3 + 12 * 48 + 28)) || true)
+check "the window has the application's icon" bash -c "grep -q 'Icon (48 x 48)' <<<\"\$0\" && [[ '$icon_pixel' == $((0xff3fc1b0)) ]]" "$hints"
+# Away from where the window manager puts a new window, so that the place is the remembered one.
+xdotool windowmove "$frame" 300 200 2>/dev/null || true
+sleep 0.5
+origin_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
 timeout 10 xdotool windowactivate --sync "$frame" key alt+F4 || true
 timeout 5 tail --pid="$app_pid" -f /dev/null || true
 check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
 app_pid=""
-check "the window's place is remembered" grep -qx "x=$origin_x" "$settings"
+check "the window's place (x=$origin_x) is remembered" grep -qx "x=$origin_x" "$settings"
 
 # --- Signals save, then end the process by the same signal; no display writes nothing ---
 for signal in TERM INT HUP; do
