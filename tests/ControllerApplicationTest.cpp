@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -208,6 +214,181 @@ TEST_F(ControllerApplicationTest, PortsAndValuesAreRememberedForTheNextStart) {
     EXPECT_EQ(ports_->openOutput, "Synth Out");
     EXPECT_EQ(Parameter(kVcfFrequency).value, 55);
     EXPECT_TRUE(ports_->sent.empty());
+}
+
+// Every value comes back as it was, the defaults outside a row's range (0 where it runs from
+// 1) included; a port that could not be used leaves the remembered one; the window's place and
+// band are kept.
+TEST_F(ControllerApplicationTest, RemembersExactlyAndOnlyWhatWorked) {
+    WriteSettings("[midi]\noutput=Other Out\ninput=Synth In\n");
+    AppOptions options;
+    options.outputPort = "Unplugged Synth";
+    Start(options);
+    Parameter(kVcfFrequency).value = 55;
+    std::vector<double> saved;
+    for (int i = 0; i < application_->Controller().ParameterCount(); ++i) {
+        saved.push_back(Parameter(i).value);
+    }
+    application_->NoteWindowPosition(-120, 85);
+    Choose("Always on top");
+    ASSERT_TRUE(window_->IsTopmost());
+    ASSERT_TRUE(application_->SaveSettings());
+    const AppSettings file = AppSettings::Load(path_);
+    EXPECT_EQ(file.outputPort, "Other Out") << "not the port that is not there";
+    EXPECT_EQ(file.inputPort, "Synth In");
+    application_.reset();
+
+    Start();
+    for (int i = 0; i < application_->Controller().ParameterCount(); ++i) {
+        EXPECT_EQ(Parameter(i).value, saved[std::size_t(i)]) << Parameter(i).name;
+    }
+    const AppSettings& remembered = application_->Remembered();
+    ASSERT_TRUE(remembered.windowPosition.has_value());
+    EXPECT_EQ(*remembered.windowPosition, (AppSettings::Position{-120, 85}));
+    EXPECT_TRUE(remembered.alwaysOnTop);
+    EXPECT_EQ(ports_->openOutput, "Other Out");
+
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Output > None");
+    window_->Click(20, 10);
+    EXPECT_EQ(AppSettings::Load(path_).outputPort, "") << "None worked";
+}
+
+TEST_F(ControllerApplicationTest, WritesNothingBeforeThePanelWasShown) {
+    const std::string before = "[midi]\noutput=Other Out\ninput=Synth In\n";
+    WriteSettings(before);
+    auto ports = std::make_unique<FakeMidiPorts>();
+    ControllerApplication application(std::move(ports), path_);
+    application.ConnectPorts({});
+    EXPECT_FALSE(application.SaveSettings());
+    application.SaveIfChanged();
+    std::ifstream file(path_);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), before);
+}
+
+// The ticks save what changed once a second, so a kill or a power loss costs a second.
+TEST_F(ControllerApplicationTest, ChangesAreSavedWithoutQuitting) {
+    Start();
+    application_->Controller().SetParameterFromEditor(kVcfFrequency,
+                                                      Parameter(kVcfFrequency).NormalizedOf(33));
+    application_->SaveIfChanged();
+    EXPECT_EQ(AppSettings::Load(path_).values.at("VCF - Frequency"), 33);
+    std::filesystem::remove(path_);
+    application_->SaveIfChanged();
+    EXPECT_FALSE(std::filesystem::exists(path_)) << "nothing changed, nothing written";
+}
+
+TEST_F(ControllerApplicationTest, ASettingsFileThatCannotBeWrittenIsNamedOnce) {
+    const std::string folder = settings_.Root();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(path_); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+        {"a loop of links", [&] {
+             std::filesystem::create_symlink(folder + "/loop", path_);
+             std::filesystem::create_symlink(path_, folder + "/loop");
+         }},
+        {"a dangling link", [&] {
+             std::filesystem::create_symlink(folder + "/gone/Application.ini", path_);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        Start();
+        const std::size_t before = window_->Messages().size();
+        application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.5);
+        EXPECT_FALSE(application_->SaveSettings());
+        application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.25);
+        application_->SaveIfChanged();
+        EXPECT_FALSE(application_->SaveSettings());
+        ASSERT_EQ(window_->Messages().size(), before + 1) << "once";
+        const std::string& text = window_->Messages().back().text;
+        EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+        EXPECT_NE(text.find(path_), std::string::npos) << text;
+        application_.reset();
+        std::filesystem::remove(folder + "/loop");
+        std::filesystem::remove_all(path_);
+    }
+}
+
+// The application's Load and Save dialogs are titled and start where the last one ended; a
+// Load sends only what it loaded.
+TEST_F(ControllerApplicationTest, ProgramFileDialogsAndALoadThatSendsOnlyWhatItLoaded) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    Start(options);
+    const std::string file = settings_.Root() + "/bass.fxp";
+    window_->AnswerFileDialog("");
+    Choose("Save Controller State");
+    window_->AnswerFileDialog("");
+    Choose("Load Controller State");
+    EXPECT_TRUE(ports_->sent.empty()) << "a cancelled Load sends nothing";
+
+    std::ofstream(settings_.Root() + "/broken.fxp") << "not a program";
+    window_->AnswerFileDialog(settings_.Root() + "/broken.fxp");
+    Choose("Load Controller State");
+    EXPECT_TRUE(ports_->sent.empty()) << "a failed Load sends nothing";
+    ASSERT_FALSE(window_->Messages().empty());
+    EXPECT_NE(window_->Messages().back().text.find(
+                  "The panel and the synthesizer were left as they were."),
+              std::string::npos);
+
+    window_->AnswerFileDialog(file);
+    Choose("Save Controller State");
+    application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.0);
+    ports_->sent.clear();
+    window_->AnswerFileDialog(file);
+    Choose("Load Controller State");
+    EXPECT_EQ(ports_->sent.size(), 18u) << "a loaded file is sent";
+    window_->AnswerFileDialog("");
+    Choose("Save Controller State");
+
+    const auto& requests = window_->FileRequests();
+    ASSERT_EQ(requests.size(), 6u);
+    const struct {
+        platform::FileAction action;
+        const char* title;
+        std::string path;
+        std::string folder;
+    } expected[] = {
+        {platform::FileAction::kSave, "Save program file", "Morvane Controller.fxp", ""},
+        {platform::FileAction::kOpen, "Load program file", "", ""},
+        {platform::FileAction::kOpen, "Load program file", "", ""},
+        {platform::FileAction::kSave, "Save program file", "Morvane Controller.fxp", ""},
+        {platform::FileAction::kOpen, "Load program file", "", settings_.Root() + "/"},
+        {platform::FileAction::kSave, "Save program file", "bass.fxp", settings_.Root() + "/"},
+    };
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].action, expected[i].action);
+        EXPECT_EQ(requests[i].title, expected[i].title);
+        EXPECT_EQ(requests[i].path, expected[i].path);
+        EXPECT_EQ(requests[i].folder, expected[i].folder);
+    }
+}
+
+// A message box as wide as its text keeps a shorter caption whole, and an address that starts
+// its line is not broken.
+TEST_F(ControllerApplicationTest, AboutHasACaptionShorterThanItsTextAndAddressesOnLinesOfTheirOwn) {
+    Start();
+    Choose("&About");
+    ASSERT_EQ(window_->Messages().size(), 1u);
+    const auto& about = window_->Messages()[0];
+    std::size_t widest = 0;
+    std::istringstream lines(about.text);
+    for (std::string line; std::getline(lines, line);) {
+        widest = std::max(widest, line.size());
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        if (line.find("https://") != std::string::npos || line.find('@') != std::string::npos) {
+            EXPECT_TRUE(line.rfind("https://", 0) == 0 || line.rfind("morvane@", 0) == 0) << line;
+        }
+    }
+    EXPECT_EQ(about.caption, "About Morvane Controller");
+    EXPECT_LT(about.caption.size() + 10, widest) << "room for the caption's buttons";
+    EXPECT_NE(about.text.find(MorvaneController::kPluginName), std::string::npos);
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ TEST_F(ControllerCommandsTest, SaveWritesAProgramFileAndLoadReadsItBackAndTransm
     for (const auto& request : Window().FileRequests()) {
         EXPECT_EQ(request.extensions, "fxp");
         EXPECT_EQ(request.folder, "") << "no start folder: the desktop every time";
+        EXPECT_EQ(request.path, "") << "no name proposed, nothing remembered";
+        EXPECT_EQ(request.title, "") << "the platform's own title";
     }
     EXPECT_EQ(Window().FileRequests()[0].action, platform::FileAction::kSave);
     EXPECT_EQ(Window().FileRequests()[1].action, platform::FileAction::kOpen);

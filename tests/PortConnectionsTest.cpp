@@ -161,4 +161,20 @@ TEST(AppOptions, CommandLines) {
     }
 }
 
+TEST(AppOptions, HelpAsksForTheUsageWhichNamesEveryOption) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--midi-out", "Synth", "-h"}}) {
+        std::string error;
+        EXPECT_TRUE(AppOptions::Parse(arguments, error).help) << arguments.back();
+        EXPECT_EQ(error, "");
+    }
+    std::string error;
+    EXPECT_FALSE(AppOptions::Parse({"--list-ports"}, error).help);
+    const std::string usage = AppOptions::Usage();
+    for (const char* option : {"--help", "-h,", "--list-ports", "--midi-out NAME",
+                               "--midi-in NAME", "--midi-api NAME", "--script"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
 }  // namespace

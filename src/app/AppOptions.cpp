@@ -6,7 +6,9 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& arguments, std::str
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--list-ports") {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--list-ports") {
             options.listPorts = true;
         } else if (argument == "--script") {
             options.script = true;
@@ -25,6 +27,14 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& arguments, std::str
 }
 
 const char* AppOptions::Usage() {
-    return "usage: morvane-controller [--list-ports] [--midi-out NAME] [--midi-in NAME]\n"
-           "                          [--midi-api alsa|jack]\n";
+    return "usage: morvane-controller [--help] [--list-ports] [--midi-out NAME] [--midi-in NAME]\n"
+           "                          [--midi-api alsa|jack] [--script]\n"
+           "  -h, --help         print this text and end\n"
+           "  --list-ports       print the MIDI output and input ports and end\n"
+           "  --midi-out NAME    use this output port instead of the remembered one\n"
+           "                     (an empty NAME: none)\n"
+           "  --midi-in NAME     the same for the input port\n"
+           "  --midi-api NAME    the MIDI system where there is a choice: alsa or jack\n"
+           "  --script           take editor script lines from standard input, without a\n"
+           "                     window (for tests)\n";
 }

@@ -10,6 +10,10 @@ namespace {
 
 constexpr const char* kPortsSection = "midi";
 constexpr const char* kValuesSection = "panel";
+constexpr const char* kWindowSection = "window";
+constexpr const char* kFilesSection = "files";
+// Screen coordinates beyond this are not a place on any screen.
+constexpr double kFarthestCoordinate = 1 << 20;
 constexpr std::size_t kLargestFile = 1 << 20;
 
 std::string WithoutLineEnd(std::string line) {
@@ -24,10 +28,30 @@ bool ReadNumber(const std::string& text, double& value) {
     return *end == '\0' && std::isfinite(value);
 }
 
+bool ReadCoordinate(const std::string& text, int& coordinate) {
+    double value = 0.0;
+    if (!ReadNumber(text, value) || value != std::floor(value) ||
+        std::fabs(value) > kFarthestCoordinate) {
+        return false;
+    }
+    coordinate = int(value);
+    return true;
+}
+
+void ReadWindowLine(const std::string& key, const std::string& value, AppSettings& settings,
+                    std::optional<int>& x, std::optional<int>& y) {
+    int coordinate = 0;
+    if (key == "x" && ReadCoordinate(value, coordinate)) x = coordinate;
+    if (key == "y" && ReadCoordinate(value, coordinate)) y = coordinate;
+    if (key == "always-on-top") settings.alwaysOnTop = value == "1";
+}
+
 }  // namespace
 
 AppSettings AppSettings::Parse(const std::string& text) {
     AppSettings settings;
+    std::optional<int> x;
+    std::optional<int> y;
     std::istringstream lines(text);
     std::string section;
     for (std::string line; std::getline(lines, line);) {
@@ -46,8 +70,13 @@ AppSettings AppSettings::Parse(const std::string& text) {
         } else if (section == kValuesSection) {
             double number = 0.0;
             if (ReadNumber(value, number)) settings.values[key] = number;
+        } else if (section == kWindowSection) {
+            ReadWindowLine(key, value, settings, x, y);
+        } else if (section == kFilesSection && key == "program") {
+            settings.programFile = value;
         }
     }
+    if (x && y) settings.windowPosition = Position{*x, *y};
     return settings;
 }
 
@@ -59,6 +88,11 @@ std::string AppSettings::Format() const {
     text << "input=" << inputPort << '\n';
     text << '[' << kValuesSection << "]\n";
     for (const auto& [name, value] : values) text << name << '=' << value << '\n';
+    text << '[' << kWindowSection << "]\n";
+    if (windowPosition) text << "x=" << windowPosition->x << "\ny=" << windowPosition->y << '\n';
+    text << "always-on-top=" << (alwaysOnTop ? 1 : 0) << '\n';
+    text << '[' << kFilesSection << "]\n";
+    text << "program=" << programFile << '\n';
     return text.str();
 }
 
@@ -70,11 +104,10 @@ AppSettings AppSettings::Load(const std::string& path) {
     return Parse(std::string(bytes.begin(), bytes.end()));
 }
 
-bool AppSettings::Save(const std::string& path) const {
-    if (path.empty()) return false;
+bool AppSettings::Save(const std::string& path, std::string* reason) const {
     const std::string text = Format();
     return platform::WriteFileReplacing(
-        path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), reason);
 }
 
 std::string AppSettings::PathBeside(const std::string& guiScalePath) {

@@ -12,6 +12,7 @@ namespace {
 // A flood of messages cannot hold up the editor: the rest waits for the next tick.
 constexpr int kLargestInputPerTick = 256;
 constexpr auto kPortCheckPeriod = std::chrono::seconds(1);
+constexpr const char* kDefaultProgramFileName = "Morvane Controller.fxp";
 
 // Preferences: one submenu of ports per direction, "None" first, the chosen one checked.
 struct PortMenu {
@@ -29,6 +30,12 @@ IMenuModel PortSubmenu(const PortMenu& ports, const std::string& chosen) {
     return menu;
 }
 
+// With its final separator; empty when the path has no folder.
+std::string FolderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
 IBounds MainMenuBounds(IGraphics& graphics) {
     for (const auto& control : graphics.Controls()) {
         if (dynamic_cast<IBasicMainMenu*>(control.get())) return control->Bounds();
@@ -42,7 +49,12 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
                                              std::string settingsPath)
     : ports_(std::move(ports)),
       settingsPath_(std::move(settingsPath)),
-      remembered_(AppSettings::Load(settingsPath_)) {
+      remembered_(AppSettings::Load(settingsPath_)),
+      workedOutput_(remembered_.outputPort),
+      workedInput_(remembered_.inputPort),
+      programFile_(remembered_.programFile),
+      alwaysOnTop_(remembered_.alwaysOnTop),
+      windowPosition_(remembered_.windowPosition) {
     connections_ = std::make_unique<PortConnections>(*ports_);
     controller_ = std::make_unique<StandaloneController>(
         [this](const IMidiMessage& message) { return connections_->Send(message); });
@@ -68,10 +80,15 @@ void ControllerApplication::ConnectPorts(const AppOptions& options) {
 
 void ControllerApplication::Choose(PortDirection direction, const std::string& name) {
     const std::string fault = connections_->Choose(direction, name);
-    if (!fault.empty()) Report(fault);
+    if (!fault.empty()) {
+        Report(fault);
+        return;
+    }
+    (direction == PortDirection::kOutput ? workedOutput_ : workedInput_) = name;
 }
 
 void ControllerApplication::EditorTick() {
+    PanelShown();
     if (pendingConnect_) {
         const AppOptions options = *pendingConnect_;
         pendingConnect_.reset();
@@ -85,6 +102,7 @@ void ControllerApplication::EditorTick() {
     if (now - lastPortCheck_ < kPortCheckPeriod) return;
     lastPortCheck_ = now;
     CheckPorts();
+    SaveIfChanged();
 }
 
 void ControllerApplication::CheckPorts() {
@@ -112,10 +130,13 @@ std::string ControllerApplication::PortList() {
     return text;
 }
 
-bool ControllerApplication::SaveSettings() {
+AppSettings ControllerApplication::CurrentSettings() {
     AppSettings settings;
-    settings.outputPort = connections_->Chosen(PortDirection::kOutput);
-    settings.inputPort = connections_->Chosen(PortDirection::kInput);
+    const auto worked = [this](PortDirection direction, const std::string& before) {
+        return connections_->IsConnected(direction) ? connections_->Chosen(direction) : before;
+    };
+    settings.outputPort = worked(PortDirection::kOutput, workedOutput_);
+    settings.inputPort = worked(PortDirection::kInput, workedInput_);
     {
         LockGuard guard(controller_->Lock());
         for (int i = 0; i < controller_->ParameterCount(); ++i) {
@@ -123,8 +144,56 @@ bool ControllerApplication::SaveSettings() {
             if (parameter.kind != kKindNone) settings.values[parameter.name] = parameter.value;
         }
     }
-    return settings.Save(settingsPath_);
+    IGraphics& graphics = controller_->Graphics();
+    if (graphics.IsWindowOpen()) alwaysOnTop_ = graphics.IsTopLevelTopmost();
+    settings.alwaysOnTop = alwaysOnTop_;
+    {
+        LockGuard guard(positionLock_);
+        settings.windowPosition = windowPosition_;
+    }
+    settings.programFile = programFile_;
+    return settings;
 }
+
+bool ControllerApplication::SaveSettings() { return Save(false); }
+
+void ControllerApplication::SaveIfChanged() { Save(true); }
+
+// The failure's message box runs editor ticks of its own, which try again and say nothing.
+bool ControllerApplication::Save(bool onlyIfChanged) {
+    if (!panelShown_ || settingsPath_.empty()) return false;
+    const AppSettings settings = CurrentSettings();
+    const std::string text = settings.Format();
+    if (onlyIfChanged && text == lastSaved_) return true;
+    std::string reason;
+    if (settings.Save(settingsPath_, &reason)) {
+        lastSaved_ = text;
+        return true;
+    }
+    if (saveFailureShown_) return false;
+    saveFailureShown_ = true;
+    Report("The settings could not be saved to the file\n" + settingsPath_ + "\n\n" + reason +
+           ".");
+    return false;
+}
+
+void ControllerApplication::NoteWindowPosition(int x, int y) {
+    LockGuard guard(positionLock_);
+    windowPosition_ = AppSettings::Position{x, y};
+}
+
+ProgramFileDialog ControllerApplication::LoadDialog() {
+    return {"Load program file", {}, FolderOf(programFile_)};
+}
+
+ProgramFileDialog ControllerApplication::SaveDialog() {
+    const std::string name = programFile_.empty()
+                                 ? std::string(kDefaultProgramFileName)
+                                 : programFile_.substr(FolderOf(programFile_).size());
+    return {"Save program file", name, FolderOf(programFile_)};
+}
+
+void ControllerApplication::ProgramFileUsed(const std::string& path) { programFile_ = path; }
 
 void ControllerApplication::ShowPreferences() {
     const PortMenu ports[] = {

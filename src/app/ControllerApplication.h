@@ -17,9 +17,9 @@
 
 // The panel as an application: the controller and its editor, MIDI out to a port and in
 // from a port, the ports chosen in the main menu's Preferences or on the command line, and
-// the ports and values remembered between runs. It sends nothing by itself: the user sends
-// with the editor and Transmit. Faults are shown with the port's name and leave the panel
-// working. Editor thread.
+// the ports that worked, the values and the window remembered between runs. It sends nothing
+// by itself: the user sends with the editor and Transmit. Faults are shown with the port's
+// name and leave the panel working. Editor thread, unless said otherwise.
 class ControllerApplication final : public StandaloneCommands {
 public:
     static constexpr const char* kCaption = "Morvane Controller";
@@ -35,15 +35,30 @@ public:
     void ConnectPortsAtFirstTick(const AppOptions& options) { pendingConnect_ = options; }
     // Reports the ports that went away; the editor's ticks do it once a second.
     void CheckPorts();
-    // Editor thread, at every redraw tick: takes what the input port holds into the panel.
+    // Editor thread, at every redraw tick: takes what the input port holds into the panel;
+    // once a second saves what changed since the last save.
     void EditorTick();
     // The ports there are, one per line, for --list-ports.
     std::string PortList();
-    // Remembers the chosen ports and the panel's values.
+    // Remembers the ports that worked, the panel's values and the window. Nothing is written
+    // before the panel was shown (its first tick). A failure is shown once, naming the file.
+    // One thread at a time: the editor's thread while the editor is open; any thread once it
+    // closed, e.g. on the way out after a signal or a lost display.
     bool SaveSettings();
+    // The same when anything differs from the last save.
+    void SaveIfChanged();
+    // The panel is on the screen (its first tick says so too): from now on it saves.
+    void PanelShown() { panelShown_ = true; }
+    // Any thread: where the window's client area is on the screen now.
+    void NoteWindowPosition(int x, int y);
+    // What was remembered at start; the window is placed from it.
+    const AppSettings& Remembered() const { return remembered_; }
 
     void ShowPreferences() override;
     void Quit() override;
+    ProgramFileDialog LoadDialog() override;
+    ProgramFileDialog SaveDialog() override;
+    void ProgramFileUsed(const std::string& path) override;
     // Any thread.
     bool QuitRequested() const { return quitRequested_; }
     // Runs when Quit is chosen, e.g. to end the window's message loop.
@@ -59,10 +74,23 @@ public:
 private:
     void Choose(PortDirection direction, const std::string& name);
     void Report(const std::string& message);
+    AppSettings CurrentSettings();
+    bool Save(bool onlyIfChanged);
 
     std::unique_ptr<MidiPorts> ports_;
     std::string settingsPath_;
-    AppSettings remembered_;
+    const AppSettings remembered_;
+    // The ports to remember: those that connected, or "None"; a port that was named but
+    // could not be used leaves the one remembered before.
+    std::string workedOutput_;
+    std::string workedInput_;
+    std::string programFile_;
+    bool alwaysOnTop_;
+    RecursiveLock positionLock_;
+    std::optional<AppSettings::Position> windowPosition_;
+    std::string lastSaved_;
+    std::atomic<bool> panelShown_{false};
+    bool saveFailureShown_ = false;
     std::unique_ptr<PortConnections> connections_;
     std::unique_ptr<StandaloneController> controller_;
     std::vector<std::string> reported_;

@@ -36,6 +36,9 @@ void StandaloneController::TakeRememberedValue(const std::string& name, double v
     IParameter& parameter = Parameter(index);
     if (parameter.kind == kKindNone) return;
     if (parameter.kind != kKindReal) value = std::round(value);
-    parameter.value = std::clamp(value, parameter.min, parameter.max);
+    // A default outside the range (0 for a row that runs from 1) is a value the row holds
+    // until it is first moved, so it comes back as it was.
+    parameter.value =
+        value == parameter.defaultValue ? value : std::clamp(value, parameter.min, parameter.max);
     ParameterChanged(index, kChangeFromRestore);
 }

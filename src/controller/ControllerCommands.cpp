@@ -39,10 +39,14 @@ void ControllerCommands::InitState() {
     ShowValuesInEditor();
 }
 
-// The dialog opens on the desktop every time: no earlier choice is remembered. A cancelled
-// dialog or a file that does not load still sends the current settings; a file that does not
-// load is named in a message box with the reason, a cancelled dialog says nothing.
+// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. A
+// cancelled dialog or a file that does not load still sends the current settings; a file that
+// does not load is named in a message box with the reason, a cancelled dialog says nothing.
 void ControllerCommands::LoadState() {
+    if (StandaloneCommands* standalone = owner_.Standalone()) {
+        LoadStateInApplication(*standalone);
+        return;
+    }
     std::string path;
     std::string folder;
     graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
@@ -53,13 +57,34 @@ void ControllerCommands::LoadState() {
     if (failed) ShowFileFailure(FailedLoadText(path, reason));
 }
 
-void ControllerCommands::SaveState() {
-    std::string path;
-    std::string folder;
-    graphics_.ChooseFile(path, platform::FileAction::kSave, folder, kProgramExtension);
+// In the application nothing is sent unless a file was loaded: with no input port the panel
+// does not follow the synthesizer, and sending would overwrite a sound set at its own knobs.
+void ControllerCommands::LoadStateInApplication(StandaloneCommands& standalone) {
+    ProgramFileDialog dialog = standalone.LoadDialog();
+    graphics_.ChooseFile(dialog.path, platform::FileAction::kOpen, dialog.folder,
+                         kProgramExtension, dialog.title);
+    if (dialog.path.empty()) return;
     std::string reason;
-    if (!path.empty() && !owner_.SaveProgramFile(path, &reason)) {
-        ShowFileFailure(FailedSaveText(path, reason));
+    if (!owner_.LoadProgramFile(dialog.path, &reason)) {
+        ShowFileFailure(FailedLoadInApplicationText(dialog.path, reason));
+        return;
+    }
+    standalone.ProgramFileUsed(dialog.path);
+    ShowValuesInEditor();
+    owner_.TransmitControllerState(false);
+}
+
+void ControllerCommands::SaveState() {
+    StandaloneCommands* standalone = owner_.Standalone();
+    ProgramFileDialog dialog = standalone ? standalone->SaveDialog() : ProgramFileDialog{};
+    graphics_.ChooseFile(dialog.path, platform::FileAction::kSave, dialog.folder,
+                         kProgramExtension, dialog.title);
+    if (dialog.path.empty()) return;
+    std::string reason;
+    if (!owner_.SaveProgramFile(dialog.path, &reason)) {
+        ShowFileFailure(FailedSaveText(dialog.path, reason));
+    } else if (standalone) {
+        standalone->ProgramFileUsed(dialog.path);
     }
 }
 
@@ -78,6 +103,12 @@ std::string ControllerCommands::FailedLoadText(const std::string& path, const st
            ".\n\nThe current settings were transmitted instead.";
 }
 
+std::string ControllerCommands::FailedLoadInApplicationText(const std::string& path,
+                                                            const std::string& reason) {
+    return "The controller state was not loaded from the file\n" + path + "\n\n" + reason +
+           ".\n\nThe panel and the synthesizer were left as they were.";
+}
+
 // The rows take the new values as after a restored state: handles and value texts agree,
 // and the next press on a handle passes the value it shows. Nothing is sent for this.
 void ControllerCommands::ShowValuesInEditor() {
@@ -88,8 +119,27 @@ void ControllerCommands::ShowValuesInEditor() {
 void ControllerCommands::TransmitState() { owner_.TransmitControllerState(false); }
 
 void ControllerCommands::About() {
-    graphics_.ShowMessage(AboutText(), AboutCaption(),
+    const bool application = owner_.Standalone() != nullptr;
+    graphics_.ShowMessage(application ? ApplicationAboutText() : AboutText(),
+                          application ? ApplicationAboutCaption() : AboutCaption(),
                           platform::kMessageBoxOk | platform::kMessageBoxTopmost);
+}
+
+// The system's message box sizes itself to the text: a caption no wider than the text, and
+// addresses at the start of their lines, keep the caption whole and the addresses unbroken.
+std::string ControllerCommands::ApplicationAboutCaption() { return "About Morvane Controller"; }
+
+std::string ControllerCommands::ApplicationAboutText() {
+    return AboutCaption() +
+           "\n"
+           "\n"
+           "Version: 1.0.0 (Jan 30 2019)\n"
+           "Coded by: Brackenmoor\n"
+           "\n"
+           "https://brackenmoor.example/morvane\n"
+           "morvane@brackenmoor.example\n"
+           "\n"
+           "Copyright (C) 2019 Brackenmoor. All rights reserved.";
 }
 
 std::string ControllerCommands::AboutCaption() { return MorvaneController::kPluginName; }

@@ -4,6 +4,7 @@
 
 class IGraphics;
 class MorvaneController;
+class StandaloneCommands;
 
 // The codes of the main menu's commands: each is the item's position in the menu.
 enum ControllerCommand : int {
@@ -36,11 +37,17 @@ public:
 
     static std::string AboutText();
     static std::string AboutCaption();
+    // The application's About box.
+    static std::string ApplicationAboutText();
+    static std::string ApplicationAboutCaption();
     // The texts of the message boxes for a file that was not saved or not loaded.
     static std::string FailedSaveText(const std::string& path, const std::string& reason);
     static std::string FailedLoadText(const std::string& path, const std::string& reason);
+    static std::string FailedLoadInApplicationText(const std::string& path,
+                                                   const std::string& reason);
 
 private:
+    void LoadStateInApplication(StandaloneCommands& standalone);
     void ShowValuesInEditor();
     void ShowFileFailure(const std::string& text);
 

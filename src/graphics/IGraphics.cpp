@@ -264,12 +264,12 @@ IMenuModel* IGraphics::ShowPopupMenu(IMenuModel& menu, const IBounds& bounds) {
 }
 
 void IGraphics::ChooseFile(std::string& path, platform::FileAction action, std::string& folder,
-                           const std::string& extensions) {
+                           const std::string& extensions, const std::string& title) {
     if (!services_->IsWindowOpen()) {
         path.clear();
         return;
     }
-    if (!services_->ChooseFile(action, path, folder, extensions)) path.clear();
+    if (!services_->ChooseFile(action, path, folder, extensions, title)) path.clear();
 }
 
 int IGraphics::ShowMessage(const std::string& text, const std::string& caption, int type) {

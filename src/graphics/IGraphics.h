@@ -67,9 +67,10 @@ public:
     void PromptForValue(IControl* control, int paramIndex, const IBounds& bounds);
     // Shows the menu below `bounds`; the menu (or submenu) whose entry was chosen, or null.
     IMenuModel* ShowPopupMenu(IMenuModel& menu, const IBounds& bounds);
-    // Empty path when the window is closed or the dialog was cancelled.
+    // Empty path when the window is closed or the dialog was cancelled. An empty title gives
+    // the platform's own.
     void ChooseFile(std::string& path, platform::FileAction action, std::string& folder,
-                    const std::string& extensions);
+                    const std::string& extensions, const std::string& title = {});
     int ShowMessage(const std::string& text, const std::string& caption, int type);
     const ValueEntry& Entry() const { return entry_; }
 

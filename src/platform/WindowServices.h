@@ -155,9 +155,10 @@ public:
     // Open or save dialog. `extensions` is a space-separated list ("fxp"); the first one is
     // the default. `folder` is where the dialog starts (empty: the desktop). Confirmed: path
     // is the chosen file, folder its folder, true. Cancelled: path empty, folder is the
-    // folder the dialog started in, false.
+    // folder the dialog started in, false. `path` may propose a file name. An empty `title`
+    // gives the platform's own.
     virtual bool ChooseFile(FileAction action, std::string& path, std::string& folder,
-                            const std::string& extensions) = 0;
+                            const std::string& extensions, const std::string& title) = 0;
     // A message box owned by the top-level window; returns the button's answer.
     virtual int ShowMessage(const std::string& text, const std::string& caption, int type) = 0;
 

@@ -103,6 +103,12 @@ handle_left() {  # handle_left LEFT RIGHT VALUE LOW HIGH
     python3 -c "import sys; l,r,v,lo,hi=map(float,sys.argv[1:]); print(int(l+int((r-l-10+1)*(v-lo)/(hi-lo))))" "$@"
 }
 
+# --- The command line ---
+check "--help prints every option and exits 0" \
+    bash -c "'$application' --help 2>/dev/null | grep -q -- '--script'"
+check "an unknown option prints the usage to stderr and exits 2" \
+    bash -c "'$application' --loud 2>&1 >/dev/null | grep -q 'usage: morvane-controller'; (( \${PIPESTATUS[0]} == 2 ))"
+
 # --- The ALSA sequencer ---
 if [[ -e /dev/snd/seq ]]; then
     echo "note: the ALSA sequencer is there; this test uses JACK only"
@@ -249,10 +255,54 @@ kfollow=$(handle_left "$kleft" "$kright" 127 1 127)
 check "the window's VCF - Key Follow row follows the instrument to 127" \
     bash -c "[[ '$(pixel "$work/window.png" "$kfollow" $((ktop + 4)))' == 000000 ]]"
 check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' == 1 ]]"
+settings=$(echo "$XDG_CONFIG_HOME"/*/*/Application.ini)
+sleep 2.2
+check "a change is saved within 2 s, without quitting" grep -qx 'VCF - Frequency=1' "$settings"
+hints=$(xprop -id "${frame:-0}" WM_NORMAL_HINTS _NET_WM_PID WM_CLIENT_MACHINE _NET_WM_ICON 2>/dev/null || true)
+check "the window manager is offered no size but the editor's" \
+    bash -c "grep -q 'minimum size: 400 by 362' <<<\"\$0\" && grep -q 'maximum size: 400 by 362' <<<\"\$0\"" "$hints"
+check "the window names its process and machine" \
+    bash -c "grep -qx '_NET_WM_PID(CARDINAL) = $app_pid' <<<\"\$0\" && grep -q \"WM_CLIENT_MACHINE(STRING) = \\\"$(hostname)\\\"\" <<<\"\$0\"" "$hints"
+# A pixel of a slider handle in resources/morvane-controller-48.png: (28, 12), opaque #3fc1b0.
+icon_pixel=$(xprop -id "${frame:-0}" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null |
+    sed 's/^[^=]*= //' | tr -d ' ' | cut -d, -f$((3 + 12 * 48 + 28)) || true)
+check "the window has the application's icon" bash -c "grep -q 'Icon (48 x 48)' <<<\"\$0\" && [[ '$icon_pixel' == $((0xff3fc1b0)) ]]" "$hints"
+# Away from where the window manager puts a new window, so that the place is the remembered one.
+xdotool windowmove "$frame" 300 200 2>/dev/null || true
+sleep 0.5
+origin_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
 timeout 10 xdotool windowactivate --sync "$frame" key alt+F4 || true
 timeout 5 tail --pid="$app_pid" -f /dev/null || true
 check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
 app_pid=""
+check "the window's place (x=$origin_x) is remembered" grep -qx "x=$origin_x" "$settings"
+
+# --- Signals save, then end the process by the same signal; no display writes nothing ---
+for signal in TERM INT HUP; do
+    sed -i 's/^VCF - Frequency=.*/VCF - Frequency=64/' "$settings"
+    "$application" --midi-api jack > /dev/null 2> "$work/signal.err" &
+    app_pid=$!
+    for tries in $(seq 50); do grep -q "window shown" "$work/signal.err" && break; sleep 0.1; done
+    sleep 0.5
+    frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
+    shown_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
+    shown_y=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')
+    [[ $signal != TERM ]] || check "the window opens where it was" test "$shown_x" == "$origin_x"
+    xdotool mousemove $((shown_x + left + 1)) $((shown_y + middle)) click 1
+    sleep 0.3
+    kill -s "$signal" "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    check "SIG$signal saves the change and ends the process by the signal ($status)" \
+        bash -c '(( $1 == 128 + $2 )) && grep -qx "VCF - Frequency=1" "$3"' _ "$status" "$(kill -l "$signal")" "$settings"
+done
+sed -i 's/^output=.*/output=Remembered Synth/' "$settings"
+cp "$settings" "$work/settings.before"
+status=0
+env -u DISPLAY "$application" --midi-api jack > /dev/null 2>&1 || status=$?
+check "with no display it ends with 1 and writes nothing" \
+    bash -c '(( $1 == 1 )) && cmp -s "$2" "$3"' _ "$status" "$work/settings.before" "$settings"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -2,7 +2,9 @@
 # The Windows application under Wine on a virtual display. Wine offers no MIDI ports here
 # (WinMM reports none), so this proves the paths without an instrument: the port list, the
 # message that names a port that cannot be used, the panel working with no port through real
-# pointer input (xdotool), Quit from the real main menu, and the settings remembered.
+# pointer input (xdotool), Quit from the real main menu, the settings remembered (and saved
+# within seconds of a change, and when the session ends), the command line's usage, and the
+# window's icon.
 #   tests/e2e/app-wine.sh MorvaneController.exe [SCREENSHOT_FOLDER]
 # Prints PASS or FAIL per check, then "wine app: N passed, N failed"; exits 1 on any failure.
 set -uo pipefail
@@ -65,6 +67,14 @@ longest_black_run() {
         END { if (best) print bestStart "-" bestStart + best - 1 }'
 }
 
+# ---- The command line ----
+out=$(wine "$application" --help 2>/dev/null | tr -d '\r'; echo "exit ${PIPESTATUS[0]}")
+verdict "--help prints every option and exits 0" "$out" \
+    bash -c "grep -q -- '--script' <<<\"\$0\" && grep -q -- '--midi-api NAME' <<<\"\$0\" && grep -qx 'exit 0' <<<\"\$0\"" "$out"
+out=$(wine "$application" --loud 2>&1 >/dev/null | tr -d '\r'; echo "exit ${PIPESTATUS[0]}")
+verdict "an unknown option prints the usage to stderr and exits 2" "$out" \
+    bash -c "grep -q 'usage: morvane-controller' <<<\"\$0\" && grep -qx 'exit 2' <<<\"\$0\"" "$out"
+
 # ---- The port list ----
 out=$(wine "$application" --list-ports 2>&1 | tr -d '\r')
 verdict "--list-ports lists the ports Wine offers: none" "$out" \
@@ -113,6 +123,12 @@ verdict "a click at the track's left end moves the handle there with no port" ""
     bash -c "[[ '$(pixel "$work/before.png" $((track_right - 3)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_left + 2)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_right - 3)) 192)' == ffffff ]]"
 cp "$work/after.png" "$shots/app-wine.png"
 verdict "the process is still running" "" kill -0 "$app_pid"
+wait_for 5 bash -c "cat '$settings_root'/AppData/Local/Brackenmoor/*/Application.ini 2>/dev/null | tr -d '\r' | grep -qx 'VCF - Frequency=1'"
+verdict "a change is saved within seconds, without quitting" "$(app_settings)" \
+    bash -c "grep -qx 'VCF - Frequency=1' <<<\"\$0\"" "$(app_settings)"
+frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
+icon=$(xprop -id "${frame:-0}" _NET_WM_ICON 2>/dev/null | head -c 60)
+verdict "the window has the program's icon" "$icon" bash -c "[[ '$icon' == *'Icon ('* ]]"
 
 # ---- Quit from the real main menu (its mnemonic Q) ----
 xdotool mousemove $((origin_x + 20)) $((origin_y + 10)) click 1
@@ -121,8 +137,26 @@ xdotool key q
 wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null"
 verdict "Quit ends the application" "" bash -c "! kill -0 $app_pid 2>/dev/null"
 app_pid=""
-verdict "the chosen ports and the panel's values are remembered" "$(app_settings)" \
-    bash -c "grep -qx 'output=Morvane Synth' <<<\"\$0\" && grep -qx 'VCF - Frequency=1' <<<\"\$0\"" "$(app_settings)"
+verdict "the panel's values are remembered, and ports that were not there are not" "$(app_settings)" \
+    bash -c "grep -qx 'output=' <<<\"\$0\" && grep -qx 'input=' <<<\"\$0\" && grep -qx 'VCF - Frequency=1' <<<\"\$0\"" "$(app_settings)"
+saved_x=$(app_settings | sed -n 's/^x=//p')
+saved_y=$(app_settings | sed -n 's/^y=//p')
+verdict "the window's place is remembered" "$(app_settings)" \
+    test "$saved_x,$saved_y" == "$origin_x,$origin_y"
+
+# ---- The session ends: the window is placed where it was, and the last change is saved ----
+wine "$application" 2>"$work/session.err" &
+app_pid=$!
+wait_for 30 grep -q "window shown at" "$work/session.err"
+read -r shown_x shown_y _ <<<"$(sed -n 's/.*window shown at \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$work/session.err")"
+verdict "the window opens where it was" "$(cat "$work/session.err")" test "$shown_x,$shown_y" == "$saved_x,$saved_y"
+sleep 1.5
+xdotool mousemove $((shown_x + track_right - 3)) $((shown_y + 194)) click 1
+WINEDEBUG=-all wine wineboot --end-session --force >/dev/null 2>&1
+wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null"
+app_pid=""
+verdict "the end of the session ends the application with the change saved" "$(app_settings)" \
+    bash -c "grep -qx 'VCF - Frequency=12[67]' <<<\"\$0\"" "$(app_settings)"
 
 echo "wine app: $passed passed, $failed failed"
 ((failed == 0))

@@ -59,7 +59,7 @@ void PosixWindowServices::PaintClipped(const IBounds& area) {
 }
 
 bool PosixWindowServices::ChooseFile(FileAction, std::string& path, std::string&,
-                                     const std::string&) {
+                                     const std::string&, const std::string&) {
     path.clear();
     return false;
 }

@@ -45,7 +45,7 @@ public:
 
     int ShowPopupMenu(const std::vector<NativeMenuItem>&, int, int) override { return -1; }
     bool ChooseFile(FileAction action, std::string& path, std::string& folder,
-                    const std::string& extensions) override;
+                    const std::string& extensions, const std::string& title) override;
     int ShowMessage(const std::string&, const std::string&, int) override { return 0; }
 
     bool OpenEntryField(const EntryField&) override { return false; }

@@ -195,8 +195,9 @@ int ScriptedWindowServices::ShowPopupMenu(const std::vector<NativeMenuItem>& ite
 }
 
 bool ScriptedWindowServices::ChooseFile(FileAction action, std::string& path,
-                                        std::string& folder, const std::string& extensions) {
-    fileRequests_.push_back(FileRequest{action, extensions, folder});
+                                        std::string& folder, const std::string& extensions,
+                                        const std::string& title) {
+    fileRequests_.push_back(FileRequest{action, extensions, folder, path, title});
     path.clear();
     if (fileAnswers_.empty()) return false;
     path = fileAnswers_.front();

@@ -26,6 +26,8 @@ public:
         FileAction action;
         std::string extensions;
         std::string folder;
+        std::string path;  // the name proposed
+        std::string title;
     };
     struct Message {
         std::string text;
@@ -102,7 +104,7 @@ public:
     void SetCursorShape(CursorShape shape) override { cursor_ = shape; }
     int ShowPopupMenu(const std::vector<NativeMenuItem>& items, int x, int y) override;
     bool ChooseFile(FileAction action, std::string& path, std::string& folder,
-                    const std::string& extensions) override;
+                    const std::string& extensions, const std::string& title) override;
     int ShowMessage(const std::string& text, const std::string& caption, int type) override;
     bool OpenEntryField(const EntryField& field) override;
     std::string EntryFieldText() override { return entryText_; }

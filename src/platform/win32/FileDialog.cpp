@@ -66,7 +66,7 @@ std::string FileDialog::FolderOf(const std::wstring& path) {
 }
 
 bool FileDialog::Choose(HWND owner, FileAction action, std::string& path, std::string& folder,
-                        const std::string& extensions) {
+                        const std::string& extensions, const std::string& title) {
     if (folder.empty()) folder = DesktopFolder();
     std::vector<wchar_t> file(kFileBufferCharacters, L'\0');
     const std::wstring start = Widen(path);
@@ -74,6 +74,7 @@ bool FileDialog::Choose(HWND owner, FileAction action, std::string& path, std::s
     const std::wstring filter = FilterOf(PatternsOf(extensions));
     const std::wstring defaultExtension = Widen(DefaultExtensionOf(extensions));
     const std::wstring initialFolder = Widen(folder);
+    const std::wstring wideTitle = Widen(title);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -83,6 +84,7 @@ bool FileDialog::Choose(HWND owner, FileAction action, std::string& path, std::s
     dialog.nMaxFile = DWORD(file.size());
     dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+    dialog.lpstrTitle = wideTitle.empty() ? nullptr : wideTitle.c_str();
     bool confirmed = false;
     if (action == FileAction::kSave) {
         dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;

@@ -15,7 +15,7 @@ class FileDialog {
 public:
     // See WindowServices::ChooseFile.
     static bool Choose(HWND owner, FileAction action, std::string& path, std::string& folder,
-                       const std::string& extensions);
+                       const std::string& extensions, const std::string& title);
 
     // The filter text for the extensions: "*.a;*.b" (at most 255 characters).
     static std::string PatternsOf(const std::string& extensions);

@@ -245,12 +245,12 @@ int IGraphicsWin::ShowPopupMenu(const std::vector<NativeMenuItem>& items, int x,
 }
 
 bool IGraphicsWin::ChooseFile(FileAction action, std::string& path, std::string& folder,
-                              const std::string& extensions) {
+                              const std::string& extensions, const std::string& title) {
     if (!window_) {
         path.clear();
         return false;
     }
-    return FileDialog::Choose(window_, action, path, folder, extensions);
+    return FileDialog::Choose(window_, action, path, folder, extensions, title);
 }
 
 int IGraphicsWin::ShowMessage(const std::string& text, const std::string& caption, int type) {

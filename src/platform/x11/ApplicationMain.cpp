@@ -7,6 +7,7 @@
 #include "graphics/IGraphics.h"
 #include "host/EditorScriptCommand.h"
 #include "platform/x11/ApplicationWindowX11.h"
+#include "platform/x11/ShutdownSignals.h"
 
 #include <cstdio>
 #include <iostream>
@@ -15,27 +16,44 @@
 
 namespace {
 
+using platform::x11::ShutdownSignals;
+
 // One line per command, one answer line per command ("ok ..." or "error ...").
 int RunScript(ControllerApplication& application, const AppOptions& options) {
     application.ConnectPorts(options);
+    ShutdownSignals::AcceptOnThisThread();
     char reply[4096];
-    for (std::string line; !application.QuitRequested() && std::getline(std::cin, line);) {
+    for (std::string line; !application.QuitRequested() && !ShutdownSignals::Received() &&
+                           std::getline(std::cin, line);) {
         if (line.empty() || line[0] == '#') continue;
         const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
                                              reply, int(sizeof reply));
         std::printf("%s %s\n", done ? "ok" : "error", reply);
         std::fflush(stdout);
+        if (application.Controller().Graphics().IsWindowOpen()) application.PanelShown();
     }
     return 0;
 }
 
+platform::x11::ApplicationWindowX11::Placement RememberedPlacement(
+    const ControllerApplication& application) {
+    const AppSettings& remembered = application.Remembered();
+    platform::x11::ApplicationWindowX11::Placement placement;
+    if (remembered.windowPosition) {
+        placement.x = remembered.windowPosition->x;
+        placement.y = remembered.windowPosition->y;
+    }
+    placement.alwaysOnTop = remembered.alwaysOnTop;
+    return placement;
+}
+
 // The editor's own thread serves the window and holds the instance lock while it does; this
-// thread only watches the top-level window and waits for Quit.
+// thread only watches the top-level window and waits for Quit or a signal.
 int RunWindow(ControllerApplication& application, const AppOptions& options) {
     StandaloneController& controller = application.Controller();
     platform::x11::ApplicationWindowX11 window;
     if (!window.Create(ControllerApplication::kCaption, controller.Graphics().Width(),
-                       controller.Graphics().Height())) {
+                       controller.Graphics().Height(), RememberedPlacement(application))) {
         std::fprintf(stderr, "morvane-controller: no X display (is DISPLAY set?)\n");
         return 1;
     }
@@ -47,14 +65,18 @@ int RunWindow(ControllerApplication& application, const AppOptions& options) {
             return 1;
         }
     }
+    ShutdownSignals::AcceptOnThisThread();
     window.Show();
+    application.PanelShown();
     std::fprintf(stderr, "morvane-controller: window shown\n");
     std::fflush(stderr);
-    window.Run([&application] { return application.QuitRequested(); },
-               [&controller] {
-                   LockGuard guard(controller.Lock());
-                   controller.CloseEditor();
-               });
+    window.Run(
+        [&application] { return application.QuitRequested() || ShutdownSignals::Received(); },
+        [&controller] {
+            LockGuard guard(controller.Lock());
+            controller.CloseEditor();
+        },
+        [&application](int x, int y) { application.NoteWindowPosition(x, y); });
     return 0;
 }
 
@@ -68,6 +90,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvane-controller: %s\n%s", error.c_str(), AppOptions::Usage());
         return 2;
     }
+    if (options.help) {
+        std::fputs(AppOptions::Usage(), stdout);
+        return 0;
+    }
+    // Before any thread is made, so that the signals reach the main thread only.
+    ShutdownSignals::Install();
     std::string midiError;
     auto ports = std::make_unique<RtMidiPorts>(options.midiApi, midiError);
     if (ports->SystemName().empty()) {
@@ -85,5 +113,6 @@ int main(int argc, char** argv) {
     const int status =
         options.script ? RunScript(application, options) : RunWindow(application, options);
     application.SaveSettings();
+    if (const int signal = ShutdownSignals::Received()) ShutdownSignals::Reraise(signal);
     return status;
 }

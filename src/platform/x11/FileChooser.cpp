@@ -95,7 +95,7 @@ bool RunProgram(ModalEvents& events, const std::vector<std::string>& command, st
 std::vector<std::string> FileChooser::CommandFor(const std::string& program, FileAction action,
                                                  const std::string& startPath,
                                                  const std::string& extensions,
-                                                 unsigned long owner) {
+                                                 unsigned long owner, const std::string& title) {
     std::string patterns;
     for (const std::string& extension : ExtensionsOf(extensions)) {
         patterns += (patterns.empty() ? "*." : " *.") + extension;
@@ -103,7 +103,7 @@ std::vector<std::string> FileChooser::CommandFor(const std::string& program, Fil
     const bool save = action == FileAction::kSave;
     if (program == "zenity") {
         std::vector<std::string> command{"zenity", "--file-selection",
-                                         save ? "--title=Save" : "--title=Open",
+                                         "--title=" + TitleOf(action, title),
                                          "--filename=" + startPath};
         if (save) command.insert(command.end(), {"--save", "--confirm-overwrite"});
         if (!patterns.empty()) command.push_back("--file-filter=" + patterns);
@@ -111,10 +111,16 @@ std::vector<std::string> FileChooser::CommandFor(const std::string& program, Fil
     }
     std::vector<std::string> command{"kdialog"};
     if (owner) command.insert(command.end(), {"--attach", std::to_string(owner)});
+    if (!title.empty()) command.insert(command.end(), {"--title", title});
     command.push_back(save ? "--getsavefilename" : "--getopenfilename");
     command.push_back(startPath);
     if (!patterns.empty()) command.push_back(patterns);
     return command;
+}
+
+std::string FileChooser::TitleOf(FileAction action, const std::string& title) {
+    if (!title.empty()) return title;
+    return action == FileAction::kSave ? "Save" : "Open";
 }
 
 std::string FileChooser::WithDefaultExtension(const std::string& path,
@@ -133,16 +139,17 @@ std::string FileChooser::FolderOf(const std::string& path) {
 
 FileChooser::Outcome FileChooser::Choose(ModalEvents& events, FileAction action, std::string& path,
                                          std::string& folder, const std::string& extensions,
-                                         unsigned long owner) {
+                                         unsigned long owner, const std::string& title) {
     folder = StartFolder(folder);
-    const Outcome byPortal = PortalFileChooser::Choose(events, action, path, folder, extensions, owner);
+    const Outcome byPortal =
+        PortalFileChooser::Choose(events, action, path, folder, extensions, owner, title);
     if (byPortal != Outcome::kUnavailable) return byPortal;
     const std::string start = folder + (path.empty() ? "" : path.substr(path.rfind('/') + 1));
     for (const char* program : kPrograms) {
         if (!OnPath(program)) continue;
         std::string output;
         int status = 0;
-        const auto command = CommandFor(program, action, start, extensions, owner);
+        const auto command = CommandFor(program, action, start, extensions, owner, title);
         if (!RunProgram(events, command, output, status)) break;
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) {

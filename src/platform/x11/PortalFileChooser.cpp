@@ -127,7 +127,8 @@ void AppendFilters(DBusMessageIter& variant, const std::string& extensions) {
 }
 
 DBusMessage* ChooserCall(FileAction action, const std::string& token, const std::string& path,
-                         const std::string& folder, const std::string& extensions, unsigned long owner) {
+                         const std::string& folder, const std::string& extensions, unsigned long owner,
+                         const std::string& title) {
     const bool save = action == FileAction::kSave;
     DBusMessage* call = dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface,
                                                      save ? "SaveFile" : "OpenFile");
@@ -137,7 +138,7 @@ DBusMessage* ChooserCall(FileAction action, const std::string& token, const std:
     DBusMessageIter arguments, options;
     dbus_message_iter_init_append(call, &arguments);
     AppendString(arguments, parent);
-    AppendString(arguments, save ? "Save" : "Open");
+    AppendString(arguments, FileChooser::TitleOf(action, title));
     dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
     AppendOption(options, "handle_token", "s", [&](DBusMessageIter& v) { AppendString(v, token); });
     AppendOption(options, "modal", "b", [](DBusMessageIter& v) {
@@ -263,7 +264,7 @@ std::string PortalFileChooser::PathOfFileUri(const std::string& uri) {
 
 FileChooser::Outcome PortalFileChooser::Choose(ModalEvents& events, FileAction action, std::string& path,
                                                std::string& folder, const std::string& extensions,
-                                               unsigned long owner) {
+                                               unsigned long owner, const std::string& title) {
     Connection connection;
     if (!Connect(connection)) return FileChooser::Outcome::kUnavailable;
     DBusConnection* bus = connection.bus;
@@ -273,7 +274,7 @@ FileChooser::Outcome PortalFileChooser::Choose(ModalEvents& events, FileAction a
     DBusError error;
     dbus_error_init(&error);
     dbus_bus_add_match(bus, match.c_str(), &error);
-    Message call(ChooserCall(action, token, path, folder, extensions, owner));
+    Message call(ChooserCall(action, token, path, folder, extensions, owner, title));
     DBusMessage* reply = dbus_error_is_set(&error) || !call.message ? nullptr
         : dbus_connection_send_with_reply_and_block(bus, call.message, kCallTimeoutMs, &error);
     dbus_error_free(&error);

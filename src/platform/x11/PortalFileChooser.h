@@ -16,7 +16,7 @@ public:
     // dialog programs. `owner` is the host's top-level window the dialog belongs to.
     static FileChooser::Outcome Choose(ModalEvents& events, FileAction action, std::string& path,
                                        std::string& folder, const std::string& extensions,
-                                       unsigned long owner);
+                                       unsigned long owner, const std::string& title);
 
     // The local path of a file:// URI with its %XX escapes decoded; empty for other URIs.
     static std::string PathOfFileUri(const std::string& uri);

@@ -324,14 +324,14 @@ int X11WindowServices::ShowPopupMenu(const std::vector<NativeMenuItem>& items, i
 }
 
 bool X11WindowServices::ChooseFile(FileAction action, std::string& path, std::string& folder,
-                                   const std::string& extensions) {
+                                   const std::string& extensions, const std::string& title) {
     if (!display_) {
         path.clear();
         return false;
     }
     ++modalDepth_;
     const FileChooser::Outcome outcome =
-        FileChooser::Choose(*this, action, path, folder, extensions, TopLevel());
+        FileChooser::Choose(*this, action, path, folder, extensions, TopLevel(), title);
     LeaveModal();
     if (outcome == FileChooser::Outcome::kUnavailable) ShowMessage(kNoFileDialog, "File dialog", 0);
     return outcome == FileChooser::Outcome::kChosen;

@@ -52,7 +52,7 @@ public:
 
     int ShowPopupMenu(const std::vector<NativeMenuItem>& items, int x, int y) override;
     bool ChooseFile(FileAction action, std::string& path, std::string& folder,
-                    const std::string& extensions) override;
+                    const std::string& extensions, const std::string& title) override;
     int ShowMessage(const std::string& text, const std::string& caption, int type) override;
 
     bool OpenEntryField(const EntryField& field) override;
