@@ -77,6 +77,11 @@ int RunWindow(ControllerApplication& application, const AppOptions& options) {
             controller.CloseEditor();
         },
         [&application](int x, int y) { application.NoteWindowPosition(x, y); });
+    if (window.DisplayLost()) {
+        std::fprintf(stderr, "morvane-controller: the connection to the X display was lost; "
+                             "the settings are saved and the panel ends\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/ApplicationWindowX11.h"
 
 #include "platform/ApplicationIcon.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -71,14 +72,17 @@ std::vector<unsigned long> IconProperty() {
 
 ApplicationWindowX11::~ApplicationWindowX11() {
     if (!display_) return;
-    if (window_ != None) XDestroyWindow(display_, window_);
+    if (window_ != None && !displayLost_) XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
+    XErrorTrap::Forget(display_);
 }
 
 bool ApplicationWindowX11::Create(const char* title, int width, int height,
                                   const Placement& placement) {
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
+    // Without it, Xlib ends the process when the X server goes, before anything is saved.
+    XErrorTrap::Watch(display_);
     const int screen = DefaultScreen(display_);
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, unsigned(width),
                                   unsigned(height), 0, BlackPixel(display_, screen),
@@ -197,7 +201,7 @@ void ApplicationWindowX11::Run(const std::function<bool()>& quitRequested,
                                const std::function<void(int x, int y)>& moved) {
     bool closing = false;
     while (!closing && !quitRequested()) {
-        while (!closing && XPending(display_)) {
+        while (!closing && !LostConnection() && XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
             closing = CloseRequested(event);
@@ -207,10 +211,16 @@ void ApplicationWindowX11::Run(const std::function<bool()>& quitRequested,
                 ReportPosition(moved);
             }
         }
+        if (LostConnection()) break;
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
         if (!closing) poll(&connection, 1, kQuitPollMs);
     }
     beforeClosing();
+}
+
+bool ApplicationWindowX11::LostConnection() {
+    displayLost_ = displayLost_ || XErrorTrap::ConnectionLost(display_);
+    return displayLost_;
 }
 
 }  // namespace platform::x11

@@ -11,7 +11,8 @@ namespace platform::x11 {
 // thread serves it) and grows the window with its corner handle, the only way to scale it:
 // the window manager is told that the window has the editor's size and no other. It carries
 // the process's id, the machine's name and the application's icon, so that desktop tools
-// find it. The window manager's close button, or the application asking to quit, ends Run.
+// find it. The window manager's close button, the application asking to quit or the end of
+// the X server ends Run.
 // Thread that made it only; it has an X connection of its own.
 class ApplicationWindowX11 {
 public:
@@ -39,9 +40,13 @@ public:
     void Run(const std::function<bool()>& quitRequested,
              const std::function<void()>& beforeClosing,
              const std::function<void(int x, int y)>& moved);
+    // True once the connection to the X server broke: Run has ended, and nothing more is
+    // drawn or asked of the server.
+    bool DisplayLost() const { return displayLost_; }
 
 private:
     bool CloseRequested(const XEvent& event) const;
+    bool LostConnection();
     void SetFixedSize(int width, int height);
     void SetProcessProperties();
     void SetIcon();
@@ -56,6 +61,7 @@ private:
     std::optional<int> placedY_;
     int lastX_ = -1;
     int lastY_ = -1;
+    bool displayLost_ = false;
 };
 
 }  // namespace platform::x11
