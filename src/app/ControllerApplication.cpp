@@ -1,5 +1,6 @@
 #include "app/ControllerApplication.h"
 
+#include "app/StatusLineControl.h"
 #include "editor/IBasicMainMenu.h"
 #include "graphics/IGraphics.h"
 #include "graphics/IGuiResize.h"
@@ -9,11 +10,9 @@
 
 namespace {
 
-// A flood of messages cannot hold up the editor: the rest waits for the next tick.
-constexpr int kLargestInputPerTick = 256;
 constexpr auto kPortCheckPeriod = std::chrono::seconds(1);
 
-// Preferences: one submenu of ports per direction, "None" first, the chosen one checked.
+// Preferences: one submenu of ports per direction, "None" first, the connected one checked.
 struct PortMenu {
     PortDirection direction;
     const char* title;
@@ -43,9 +42,16 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
     : ports_(std::move(ports)),
       settingsPath_(std::move(settingsPath)),
       remembered_(AppSettings::Load(settingsPath_)) {
-    connections_ = std::make_unique<PortConnections>(*ports_);
+    const IBounds strip{0, MorvaneController::kEditorHeight, MorvaneController::kEditorWidth,
+                        MorvaneController::kEditorHeight + StatusLineControl::kHeight};
     controller_ = std::make_unique<StandaloneController>(
-        [this](const IMidiMessage& message) { return connections_->Send(message); });
+        [this](const IMidiMessage& message) { return connections_->Send(message); },
+        std::make_unique<StatusLineControl>(strip, status_));
+    std::vector<int> followed;
+    for (const auto& [index, binding] : controller_->Bindings()) {
+        if (binding.ccNumber > 0) followed.push_back(binding.ccNumber);
+    }
+    connections_ = std::make_unique<PortConnections>(*ports_, followed);
     controller_->OnEditorTick([this] { EditorTick(); });
     controller_->SetStandaloneCommands(this);
     controller_->TakeRememberedValues(remembered_.values);
@@ -68,7 +74,7 @@ void ControllerApplication::ConnectPorts(const AppOptions& options) {
 
 void ControllerApplication::Choose(PortDirection direction, const std::string& name) {
     const std::string fault = connections_->Choose(direction, name);
-    if (!fault.empty()) Report(fault);
+    if (!fault.empty()) Report({{fault, true}});
 }
 
 void ControllerApplication::EditorTick() {
@@ -77,28 +83,43 @@ void ControllerApplication::EditorTick() {
         pendingConnect_.reset();
         ConnectPorts(options);
     }
-    IMidiMessage message;
-    for (int i = 0; i < kLargestInputPerTick && connections_->NextReceived(message); ++i) {
+    Report(connections_->NoticeSystemStop());
+    for (const IMidiMessage& message : connections_->TakeReceived(controller_->Channel())) {
         controller_->MidiReceived(message);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPortCheck_ < kPortCheckPeriod) return;
-    lastPortCheck_ = now;
-    CheckPorts();
+    if (now - lastPortCheck_ >= kPortCheckPeriod) {
+        lastPortCheck_ = now;
+        CheckPorts();
+    }
+    const std::string shown = status_.Text();
+    if (status_.Update(*connections_, now) && status_.Text() != shown) {
+        std::fprintf(stderr, "morvane-controller: status: %s\n", status_.Text().c_str());
+        std::fflush(stderr);
+    }
 }
 
-void ControllerApplication::CheckPorts() {
-    if (checkingPorts_) return;
-    checkingPorts_ = true;
-    for (const std::string& fault : connections_->CheckStillThere()) Report(fault);
-    checkingPorts_ = false;
-}
+void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }
 
-void ControllerApplication::Report(const std::string& message) {
-    reported_.push_back(message);
-    std::fprintf(stderr, "morvane-controller: %s\n", message.c_str());
+void ControllerApplication::Report(const std::vector<PortNotice>& notices) {
+    for (const PortNotice& notice : notices) {
+        reported_.push_back(notice.text);
+        std::fprintf(stderr, "morvane-controller: %s\n", notice.text.c_str());
+        if (notice.alert) alerts_.push_back(notice.text);
+    }
     std::fflush(stderr);
-    controller_->Graphics().ShowMessage(message, kCaption, platform::kMessageBoxOk);
+    ShowAlerts();
+}
+
+void ControllerApplication::ShowAlerts() {
+    if (showingAlerts_) return;
+    showingAlerts_ = true;
+    while (!alerts_.empty()) {
+        const std::string text = alerts_.front();
+        alerts_.pop_front();
+        controller_->Graphics().ShowMessage(text, kCaption, platform::kMessageBoxOk);
+    }
+    showingAlerts_ = false;
 }
 
 std::string ControllerApplication::PortList() {
@@ -136,7 +157,9 @@ void ControllerApplication::ShowPreferences() {
     for (const PortMenu& port : ports) {
         menu.AddItem(port.title);
         menu.items.back().submenu = std::make_unique<IMenuModel>(
-            PortSubmenu(port, connections_->Chosen(port.direction)));
+            PortSubmenu(port, connections_->IsConnected(port.direction)
+                                  ? connections_->Chosen(port.direction)
+                                  : std::string()));
     }
     IGraphics& graphics = controller_->Graphics();
     const IMenuModel* chosen = graphics.ShowPopupMenu(menu, MainMenuBounds(graphics));

@@ -5,10 +5,12 @@
 #include "app/MidiPorts.h"
 #include "app/PortConnections.h"
 #include "app/StandaloneController.h"
+#include "app/StatusLine.h"
 #include "controller/StandaloneCommands.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +21,7 @@
 // from a port, the ports chosen in the main menu's Preferences or on the command line, and
 // the ports and values remembered between runs. It sends nothing by itself: the user sends
 // with the editor and Transmit. Faults are shown with the port's name and leave the panel
-// working. Editor thread.
+// working; a status line below the panel says where the MIDI goes. Editor thread.
 class ControllerApplication final : public StandaloneCommands {
 public:
     static constexpr const char* kCaption = "Morvane Controller";
@@ -33,9 +35,11 @@ public:
     // The same on the editor's thread, at its first tick, where the editor has a thread of
     // its own (its messages must come from there).
     void ConnectPortsAtFirstTick(const AppOptions& options) { pendingConnect_ = options; }
-    // Reports the ports that went away; the editor's ticks do it once a second.
+    // Reports the ports that went away and reconnects those that came back; the editor's
+    // ticks do it once a second.
     void CheckPorts();
-    // Editor thread, at every redraw tick: takes what the input port holds into the panel.
+    // Editor thread, at every redraw tick: takes what the input port holds into the panel
+    // and brings the status line up to date.
     void EditorTick();
     // The ports there are, one per line, for --list-ports.
     std::string PortList();
@@ -51,24 +55,29 @@ public:
 
     StandaloneController& Controller() { return *controller_; }
     PortConnections& Connections() { return *connections_; }
-    // Every fault message shown so far.
+    const StatusLine& Status() const { return status_; }
+    // Every notice about the ports so far, faults and news alike.
     const std::vector<std::string>& Reported() const { return reported_; }
 
     static std::string DefaultSettingsPath();
 
 private:
     void Choose(PortDirection direction, const std::string& name);
-    void Report(const std::string& message);
+    void Report(const std::vector<PortNotice>& notices);
+    // One message box after another; a box's own ticks may bring more.
+    void ShowAlerts();
 
     std::unique_ptr<MidiPorts> ports_;
     std::string settingsPath_;
     AppSettings remembered_;
+    StatusLine status_;
     std::unique_ptr<PortConnections> connections_;
     std::unique_ptr<StandaloneController> controller_;
     std::vector<std::string> reported_;
     std::function<void()> onQuit_;
     std::optional<AppOptions> pendingConnect_;
     std::atomic<bool> quitRequested_{false};
-    bool checkingPorts_ = false;  // a fault's message box runs ticks of its own
+    std::deque<std::string> alerts_;
+    bool showingAlerts_ = false;
     std::chrono::steady_clock::time_point lastPortCheck_ = std::chrono::steady_clock::now();
 };

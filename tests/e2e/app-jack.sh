@@ -140,7 +140,7 @@ mkfifo "$work/app.in" "$work/app.out"
     < "$work/app.in" > "$work/app.out" 2> "$work/app.err" &
 app_pid=$!
 exec 3> "$work/app.in" 6< "$work/app.out"
-check "the editor opens" bash -c "[[ '$(ask open)' == 'ok open 400x362' ]]"
+check "the editor opens with the status line below the panel" bash -c "[[ '$(ask open)' == 'ok open 400x378' ]]"
 sleep 0.3
 check "nothing is sent at start" bash -c "[[ -z '$(recorded)' ]]"
 

@@ -76,7 +76,7 @@ app_pid=$!
 wait_for 30 grep -q "window shown at" "$work/app.err"
 shown=$(sed -n 's/.*window shown at \([0-9]*\),\([0-9]*\) \([0-9]*x[0-9]*\), \([0-9.]*\) ms after start.*/\1 \2 \3 \4/p' "$work/app.err")
 read -r origin_x origin_y size started_ms <<<"$shown"
-verdict "the window shows the editor at 400x362" "$(cat "$work/app.err")" test "$size" == 400x362
+verdict "the window shows the editor and its status line at 400x378" "$(cat "$work/app.err")" test "$size" == 400x378
 echo "figure: window shown ${started_ms} ms after the process started (Wine, virtual display)"
 
 message_box() { xdotool search --name "^Morvane Controller$" 2>/dev/null | wc -l | grep -qv '^[01]$'; }
