@@ -27,6 +27,11 @@ std::vector<RtMidi::Api> CandidateApis(const std::string& wanted) {
 #endif
 }
 
+// The system's own name (RtMidi calls JACK "Jack").
+std::string SystemNameOf(RtMidi::Api api) {
+    return api == RtMidi::UNIX_JACK ? "JACK" : RtMidi::getApiDisplayName(api);
+}
+
 // RtMidi reports through this instead of printing and throwing; the text of the last
 // report is the reason given when an open fails.
 void KeepReport(RtMidiError::Type, const std::string& text, void* lastReport) {
@@ -81,7 +86,7 @@ bool RtMidiPorts::MakeClients(int api, std::string& error) {
         // Without a server, JACK counts as stopped: the ports connect once one runs.
         if (!jackWatch_->Open()) {
             api_ = api;
-            systemName_ = RtMidi::getApiDisplayName(candidate);
+            systemName_ = SystemNameOf(candidate);
             stopped_ = true;
             return true;
         }
@@ -97,11 +102,11 @@ bool RtMidiPorts::MakeClients(int api, std::string& error) {
         output_ = std::move(output);
         input_ = std::move(input);
     } catch (const RtMidiError& failure) {
-        error += RtMidi::getApiDisplayName(candidate) + ": " + failure.getMessage() + "\n";
+        error += SystemNameOf(candidate) + ": " + failure.getMessage() + "\n";
         return false;
     }
     api_ = api;
-    systemName_ = RtMidi::getApiDisplayName(candidate);
+    systemName_ = SystemNameOf(candidate);
     return true;
 }
 
