@@ -68,6 +68,7 @@ std::string ControllerApplication::DefaultSettingsPath() {
 }
 
 void ControllerApplication::ConnectPorts(const AppOptions& options) {
+    Report(connections_->NoticeSystemStop());  // no server yet: one message, not one per port
     Choose(PortDirection::kOutput, options.outputPort.value_or(remembered_.outputPort));
     Choose(PortDirection::kInput, options.inputPort.value_or(remembered_.inputPort));
 }
@@ -83,20 +84,22 @@ void ControllerApplication::EditorTick() {
         pendingConnect_.reset();
         ConnectPorts(options);
     }
-    Report(connections_->NoticeSystemStop());
+    std::vector<PortNotice> notices = connections_->NoticeSystemStop();
     for (const IMidiMessage& message : connections_->TakeReceived(controller_->Channel())) {
         controller_->MidiReceived(message);
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPortCheck_ >= kPortCheckPeriod) {
         lastPortCheck_ = now;
-        CheckPorts();
+        for (PortNotice& notice : connections_->CheckPorts()) notices.push_back(std::move(notice));
     }
     const std::string shown = status_.Text();
     if (status_.Update(*connections_, now) && status_.Text() != shown) {
         std::fprintf(stderr, "morvane-controller: status: %s\n", status_.Text().c_str());
         std::fflush(stderr);
     }
+    // A message box holds the editor's ticks: the status line is up to date before it opens.
+    Report(notices);
 }
 
 void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }

@@ -5,7 +5,7 @@
 
 #include <rtmidi/RtMidi.h>
 
-#if !defined(__WINDOWS_MM__)
+#if !defined(_WIN32)
 #include "app/JackServerWatch.h"
 
 #include <unistd.h>
@@ -79,7 +79,7 @@ RtMidiPorts::~RtMidiPorts() { DropClients(); }
 
 bool RtMidiPorts::MakeClients(int api, std::string& error) {
     const auto candidate = RtMidi::Api(api);
-#if !defined(__WINDOWS_MM__)
+#if !defined(_WIN32)
     if (candidate == RtMidi::UNIX_JACK) {
         if (!jackWatch_) jackWatch_ = std::make_unique<JackServerWatch>();
         // RtMidi would take a missing server for one without ports, and say so at length.
@@ -113,7 +113,7 @@ bool RtMidiPorts::MakeClients(int api, std::string& error) {
 void RtMidiPorts::DropClients() {
     input_.reset();
     output_.reset();
-#if !defined(__WINDOWS_MM__)
+#if !defined(_WIN32)
     if (jackWatch_) jackWatch_->Close();
 #endif
 }
@@ -124,7 +124,7 @@ void RtMidiPorts::Received(double, std::vector<unsigned char>* bytes, void* port
 }
 
 bool RtMidiPorts::SystemStopped() {
-#if !defined(__WINDOWS_MM__)
+#if !defined(_WIN32)
     if (!stopped_ && jackWatch_ && jackWatch_->IsOpen() && jackWatch_->ServerEnded()) {
         stopped_ = true;
         DropClients();

@@ -41,7 +41,9 @@ private:
 
     std::unique_ptr<RtMidiOut> output_;
     std::unique_ptr<RtMidiIn> input_;
+#if !defined(_WIN32)
     std::unique_ptr<JackServerWatch> jackWatch_;
+#endif
     std::atomic<MidiInputMailbox*> mailbox_{nullptr};
     std::string systemName_;
     std::string lastReport_;

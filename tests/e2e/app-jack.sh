@@ -342,6 +342,30 @@ kfollow=$(handle_left "$kleft" "$kright" 127 1 127)
 check "the window's VCF - Key Follow row follows the instrument to 127" \
     bash -c "[[ '$(pixel "$work/window.png" "$kfollow" $((ktop + 4)))' == 000000 ]]"
 check "nothing comes back to the instrument" bash -c "[[ '$(recorded | wc -l)' == 1 ]]"
+
+# The JACK server ends under the running window and starts again: the window's own ticks
+# notice both, also while the message about the end is still open.
+stop "$feed_pid"; feed_pid=""
+stop "$dump_pid"; dump_pid=""
+stop "$jackd_pid"; jackd_pid=""
+for tries in $(seq 50); do grep -qF 'status: MIDI through JACK has stopped' "$work/window.err" && break; sleep 0.1; done
+check "the window says that the JACK server has ended" \
+    grep -qF 'status: MIDI through JACK has stopped: waiting for it' "$work/window.err"
+sleep 0.5
+[[ -z "$pictures" ]] || import -window root "$pictures/app-linux-jack-ended.png" 2>/dev/null
+start_jack
+start_feed
+# The message box holds the editor's ticks; once it is closed, the ports connect by themselves.
+for window in $(xdotool search --name "^Morvane Controller$" 2>/dev/null); do
+    [[ "$window" == "$frame" ]] || timeout 5 xdotool windowactivate --sync "$window" key Return || true
+done
+for tries in $(seq 50); do grep -qF 'In: morvane-feed:out (connected again)' "$work/window.err" && break; sleep 0.1; done
+check "once JACK runs again, the window connects both ports again by itself" \
+    grep -qF 'status: Out: midi-monitor:input (connected again)  ·  In: morvane-feed:out (connected again)' "$work/window.err"
+xdotool mousemove $((origin_x + right - 2)) $((origin_y + middle)) click 1
+settle 1
+check "after JACK ran again, a click in the window sends" bash -c "grep -q '^b0 30 ' <<<\"\$0\"" "$(recorded)"
+grep -E 'MIDI through|status:' "$work/window.err" | tail -n 4 | sed 's/^/  said: /'
 timeout 10 xdotool windowactivate --sync "$frame" key alt+F4 || true
 timeout 5 tail --pid="$app_pid" -f /dev/null || true
 check "the window manager's close ends the application" bash -c "! kill -0 $app_pid 2>/dev/null"
