@@ -112,6 +112,9 @@ wait_for 5 handle_gone
 verdict "a click at the track's left end moves the handle there with no port" "" \
     bash -c "[[ '$(pixel "$work/before.png" $((track_right - 3)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_left + 2)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_right - 3)) 192)' == ffffff ]]"
 cp "$work/after.png" "$shots/app-wine.png"
+import -window root -crop "400x378+$origin_x+$origin_y" +repage "$shots/app-wine-status.png" 2>/dev/null
+verdict "the status line is drawn below the panel" "" \
+    bash -c "[[ '$(pixel "$shots/app-wine-status.png" 200 362)' == aaaaaa && '$(pixel "$shots/app-wine-status.png" 200 377)' == ececec ]]"
 verdict "the process is still running" "" kill -0 "$app_pid"
 
 # ---- Quit from the real main menu (its mnemonic Q) ----
