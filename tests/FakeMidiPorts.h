@@ -42,7 +42,10 @@ struct FakeMidiPorts final : MidiPorts {
     }
     void CloseInput() override { openInput.clear(); }
     bool SystemStopped() override {
-        if (stopped) openOutput.clear(), openInput.clear();
+        if (stopped) {
+            openOutput.clear();
+            openInput.clear();
+        }
         return stopped;
     }
     bool RestartSystem() override {

@@ -75,7 +75,7 @@ void ControllerApplication::ConnectPorts(const AppOptions& options) {
 
 void ControllerApplication::Choose(PortDirection direction, const std::string& name) {
     const std::string fault = connections_->Choose(direction, name);
-    if (!fault.empty()) Report({{fault, true}});
+    if (!fault.empty()) Report(fault);
 }
 
 void ControllerApplication::EditorTick() {
@@ -103,6 +103,8 @@ void ControllerApplication::EditorTick() {
 }
 
 void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }
+
+void ControllerApplication::Report(const std::string& message) { Report({{message, true}}); }
 
 void ControllerApplication::Report(const std::vector<PortNotice>& notices) {
     for (const PortNotice& notice : notices) {

@@ -63,6 +63,8 @@ public:
 
 private:
     void Choose(PortDirection direction, const std::string& name);
+    // A fault in a message box (and on standard error).
+    void Report(const std::string& message);
     void Report(const std::vector<PortNotice>& notices);
     // One message box after another; a box's own ticks may bring more.
     void ShowAlerts();
