@@ -317,9 +317,11 @@ TEST_F(ControllerApplicationTest, TheEndOfJackIsSaidAndThePortsConnectAgainWhenI
     Start(options);
     ports_->stopped = true;
     window_->Tick();
+    EXPECT_EQ(application_->Status().Text(), "MIDI through JACK has stopped: waiting for it");
+    EXPECT_TRUE(window_->Messages().empty()) << "the line is repainted before the box opens";
+    window_->Tick();
     ASSERT_EQ(window_->Messages().size(), 1u);
     EXPECT_EQ(window_->Messages()[0].text.find("MIDI through JACK has stopped"), 0u);
-    EXPECT_EQ(application_->Status().Text(), "MIDI through JACK has stopped: waiting for it");
     ports_->restartable = true;
     application_->CheckPorts();
     window_->Tick();

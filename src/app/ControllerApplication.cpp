@@ -79,6 +79,9 @@ void ControllerApplication::Choose(PortDirection direction, const std::string& n
 }
 
 void ControllerApplication::EditorTick() {
+    // The last tick's alerts open now, once its redraw has shown the status line's news: a
+    // message box holds the editor's ticks.
+    ShowAlerts();
     if (pendingConnect_) {
         const AppOptions options = *pendingConnect_;
         pendingConnect_.reset();
@@ -98,8 +101,7 @@ void ControllerApplication::EditorTick() {
         std::fprintf(stderr, "morvane-controller: status: %s\n", status_.Text().c_str());
         std::fflush(stderr);
     }
-    // A message box holds the editor's ticks: the status line is up to date before it opens.
-    Report(notices);
+    Tell(notices);
 }
 
 void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }
@@ -107,13 +109,17 @@ void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }
 void ControllerApplication::Report(const std::string& message) { Report({{message, true}}); }
 
 void ControllerApplication::Report(const std::vector<PortNotice>& notices) {
+    Tell(notices);
+    ShowAlerts();
+}
+
+void ControllerApplication::Tell(const std::vector<PortNotice>& notices) {
     for (const PortNotice& notice : notices) {
         reported_.push_back(notice.text);
         std::fprintf(stderr, "morvane-controller: %s\n", notice.text.c_str());
         if (notice.alert) alerts_.push_back(notice.text);
     }
     std::fflush(stderr);
-    ShowAlerts();
 }
 
 void ControllerApplication::ShowAlerts() {

@@ -66,6 +66,8 @@ private:
     // A fault in a message box (and on standard error).
     void Report(const std::string& message);
     void Report(const std::vector<PortNotice>& notices);
+    // On standard error now; the alerts in message boxes at the next ShowAlerts.
+    void Tell(const std::vector<PortNotice>& notices);
     // One message box after another; a box's own ticks may bring more.
     void ShowAlerts();
 

@@ -274,6 +274,7 @@ stop "$dump_pid"; dump_pid=""
 stop "$jackd_pid"; jackd_pid=""
 sleep 0.5
 ask "tick" > /dev/null
+ask "tick" > /dev/null  # the message opens at the tick after the status line showed the end
 check "the end of the JACK server is said in a message" \
     bash -c "[[ '$(ask messages)' == 'ok MIDI through JACK has stopped: the panel neither sends nor follows.'* ]]"
 check "the end of the JACK server is said in the status line" \
