@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -49,6 +51,25 @@ protected:
     }
 
     IParameter& Parameter(int index) { return application_->Controller().Parameter(index); }
+    std::vector<std::string> CheckedIn(const std::string& submenu) {
+        window_->ChooseMenuItem("&Preferences...");
+        window_->DismissNextMenu();
+        window_->Click(20, 10);
+        std::vector<std::string> checked;
+        for (const auto& item : window_->ShownMenus().back().items) {
+            if (item.text != submenu) continue;
+            for (const auto& port : item.submenu) {
+                if (port.checked) checked.push_back(port.text);
+            }
+        }
+        return checked;
+    }
+    // The pixel at (x, y) of what the editor drew, as 0xRRGGBB.
+    std::uint32_t Pixel(int x, int y) {
+        const platform::PixelBuffer& buffer = application_->Controller().Graphics().BackBuffer();
+        const auto* row = reinterpret_cast<const std::uint8_t*>(buffer.pixels) + y * buffer.stride;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    }
     const IControl& RowOf(int index) {
         for (const auto& control : application_->Controller().Graphics().Controls()) {
             if (control->ParamIndex() == index) return *control;
@@ -196,8 +217,9 @@ TEST_F(ControllerApplicationTest, FaultsNameThePortAndThePanelKeepsWorking) {
 
     ports_->inputs.clear();
     application_->CheckPorts();
-    ASSERT_EQ(window_->Messages().size(), 2u);
-    EXPECT_NE(window_->Messages()[1].text.find("\"Synth In\" has gone away"), std::string::npos);
+    ASSERT_EQ(application_->Reported().size(), 2u);
+    EXPECT_NE(application_->Reported()[1].find("\"Synth In\" has gone away"), std::string::npos);
+    EXPECT_EQ(window_->Messages().size(), 1u) << "the status line says it";
     EXPECT_FALSE(ports_->Deliver({0, 0xB0, 48, 20}));
 }
 
@@ -389,6 +411,131 @@ TEST_F(ControllerApplicationTest, AboutHasACaptionShorterThanItsTextAndAddresses
     EXPECT_EQ(about.caption, "About Morvane Controller");
     EXPECT_LT(about.caption.size() + 10, widest) << "room for the caption's buttons";
     EXPECT_NE(about.text.find(MorvaneController::kPluginName), std::string::npos);
+}
+
+TEST_F(ControllerApplicationTest, AStatusLineBelowThePanelSaysWhereTheMidiGoes) {
+    Start();
+    IGraphics& graphics = application_->Controller().Graphics();
+    EXPECT_EQ(graphics.Width(), 400);
+    EXPECT_EQ(graphics.Height(), 362 + 16) << "the panel and the line below it";
+    StandaloneController plugin(nullptr);
+    EXPECT_EQ(plugin.Graphics().Height(), 362) << "no line without one given";
+    EXPECT_EQ(application_->Status().Text(),
+              "No MIDI output: choose one in Preferences  \u00b7  In: none");
+    EXPECT_EQ(Pixel(200, 362), 0xAAAAAAu) << "the line's top rule";
+    EXPECT_EQ(Pixel(200, 377), 0xECECECu);
+    EXPECT_EQ(Pixel(346, 370), 0xC8C8C8u) << "the out light, dark";
+
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Output > Synth Out");
+    window_->Click(20, 10);
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Input > Synth In");
+    window_->Click(20, 10);
+    window_->Tick();
+    EXPECT_EQ(application_->Status().Text(), "Out: Synth Out  \u00b7  In: Synth In");
+
+    application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.5);
+    ASSERT_TRUE(ports_->Deliver({0, 0xB0, 49, 3}));
+    window_->Tick();
+    EXPECT_TRUE(application_->Status().OutputLit());
+    EXPECT_TRUE(application_->Status().InputLit());
+    EXPECT_EQ(Pixel(346, 370), 0x28C828u) << "the out light, lit";
+    EXPECT_EQ(Pixel(376, 370), 0x28C828u) << "the in light, lit";
+    std::this_thread::sleep_for(StatusLine::kLitFor + std::chrono::milliseconds(20));
+    window_->Tick();
+    EXPECT_FALSE(application_->Status().OutputLit());
+    EXPECT_EQ(Pixel(346, 370), 0xC8C8C8u);
+}
+
+TEST_F(ControllerApplicationTest, TheStatusLineScalesWithThePanel) {
+    Start();
+    const IControl& handle = *application_->Controller().Graphics().Controls().back();
+    const IBounds corner = handle.Bounds();
+    window_->Drag(corner.right - 3, corner.bottom - 3, 800, 756);  // (x + y) / (400 + 378) = 2
+    IGraphics& graphics = application_->Controller().Graphics();
+    ASSERT_EQ(graphics.Width(), 800);
+    EXPECT_EQ(graphics.Height(), 756);
+    window_->Tick();
+    EXPECT_EQ(Pixel(400, 724), 0xAAAAAAu) << "the rule under the panel's 724 pixels";
+    EXPECT_EQ(Pixel(400, 754), 0xECECECu) << "32 pixels high";
+    EXPECT_EQ(Pixel(692, 740), 0xC8C8C8u) << "the out light, twice as far in";
+}
+
+TEST_F(ControllerApplicationTest, APortThatComesBackIsConnectedAgainAndTheMarksShowTheTruth) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    Start(options);
+    EXPECT_EQ(CheckedIn("MIDI Output"), std::vector<std::string>{"Synth Out"});
+    ports_->outputs = {"Other Out"};
+    application_->CheckPorts();
+    window_->Tick();
+    EXPECT_TRUE(window_->Messages().empty()) << "no box to dismiss before it can reconnect";
+    EXPECT_EQ(application_->Status().Text().find("Out: Synth Out (not there: waiting for it)"),
+              0u);
+    EXPECT_EQ(CheckedIn("MIDI Output"), std::vector<std::string>{"None"});
+
+    ports_->outputs = {"Synth Out", "Other Out"};
+    application_->CheckPorts();
+    window_->Tick();
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(application_->Status().Text().find("Out: Synth Out (connected again)"), 0u);
+    EXPECT_EQ(CheckedIn("MIDI Output"), std::vector<std::string>{"Synth Out"});
+    application_->Controller().SetParameterFromEditor(kVcfFrequency, 0.0);
+    EXPECT_EQ(ports_->sent.size(), 1u);
+
+    ports_->refused = {"Other Out"};
+    window_->ChooseMenuItem("&Preferences...");
+    window_->ChooseMenuItem("MIDI Output > Other Out");
+    window_->Click(20, 10);
+    EXPECT_EQ(CheckedIn("MIDI Output"), std::vector<std::string>{"None"}) << "not connected";
+}
+
+TEST_F(ControllerApplicationTest, TheEndOfJackIsSaidAndThePortsConnectAgainWhenItRuns) {
+    AppOptions options;
+    options.outputPort = "Synth Out";
+    options.inputPort = "Synth In";
+    Start(options);
+    ports_->stopped = true;
+    window_->Tick();
+    EXPECT_EQ(application_->Status().Text(), "MIDI through JACK has stopped: waiting for it");
+    EXPECT_TRUE(window_->Messages().empty()) << "the line is repainted before the box opens";
+    window_->Tick();
+    ASSERT_EQ(window_->Messages().size(), 1u);
+    EXPECT_EQ(window_->Messages()[0].text.find("MIDI through JACK has stopped"), 0u);
+    ports_->restartable = true;
+    application_->CheckPorts();
+    window_->Tick();
+    EXPECT_EQ(ports_->openOutput, "Synth Out");
+    EXPECT_EQ(ports_->openInput, "Synth In");
+    EXPECT_EQ(application_->Status().Text(),
+              "Out: Synth Out (connected again)  \u00b7  In: Synth In (connected again)");
+    EXPECT_EQ(window_->Messages().size(), 1u) << "running again is news, not an alert";
+}
+
+// 1,200 control changes and then one final value for each of CC 40-57, all before the
+// editor's next tick: the rows end at the final values.
+TEST_F(ControllerApplicationTest, ABurstFromTheInstrumentLeavesEveryRowAtTheLastValueSent) {
+    AppOptions options;
+    options.inputPort = "Synth In";
+    Start(options);
+    std::mt19937 random(5);
+    for (int i = 0; i < 1200; ++i) {
+        ASSERT_TRUE(ports_->Deliver(
+            {0, 0xB0, std::uint8_t(40 + random() % 18), std::uint8_t(random() % 128)}));
+    }
+    for (int controller = 40; controller <= 57; ++controller) {
+        ASSERT_TRUE(ports_->Deliver({0, 0xB0, std::uint8_t(controller), 51}));
+    }
+    window_->Tick();
+    int rows = 0;
+    for (const auto& [index, binding] : application_->Controller().Bindings()) {
+        if (binding.ccNumber <= 0) continue;  // the channel
+        ++rows;
+        IParameter& parameter = Parameter(index);
+        EXPECT_EQ(parameter.value, binding.ParameterValueFor(51, parameter)) << parameter.name;
+    }
+    EXPECT_EQ(rows, 18);
 }
 
 }  // namespace

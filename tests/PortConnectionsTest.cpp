@@ -3,6 +3,7 @@
 #include "FakeMidiPorts.h"
 #include "app/AppOptions.h"
 #include "app/AppSettings.h"
+#include "app/OwnMidiClients.h"
 #include "app/PortConnections.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,10 @@ protected:
     }
 
     // Takes what waits at the input; the number of messages taken.
-    int TakeReceived() {
-        int count = 0;
-        for (IMidiMessage message; connections_.NextReceived(message);) ++count;
-        return count;
-    }
+    int TakeReceived() { return int(connections_.TakeReceived(1).size()); }
 
     FakeMidiPorts ports_;
-    PortConnections connections_{ports_};
+    PortConnections connections_{ports_, {40, 48, 57}};
 };
 
 TEST_F(PortConnectionsTest, ChoosingAPortConnectsItOrSaysWhyNotNamingIt) {
@@ -68,15 +65,15 @@ TEST_F(PortConnectionsTest, APortThatGoesAwayIsReportedOnceAndChoosingItAgainRec
     EXPECT_TRUE(connections_.Send({0, 0xB0, 48, 1}));
     EXPECT_TRUE(ports_.Deliver({0, 0xB0, 48, 2}));
     EXPECT_EQ(TakeReceived(), 1);
-    EXPECT_TRUE(connections_.CheckStillThere().empty());
+    EXPECT_TRUE(connections_.CheckPorts().empty());
 
     ports_.outputs.clear();
     ports_.inputs.clear();
-    const auto messages = connections_.CheckStillThere();
+    const auto messages = connections_.CheckPorts();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].find("MIDI output port \"Synth Out\" has gone away."), 0u);
-    EXPECT_EQ(messages[1].find("MIDI input port \"Synth In\" has gone away."), 0u);
-    EXPECT_TRUE(connections_.CheckStillThere().empty()) << "reported once";
+    EXPECT_EQ(messages[0].text.find("MIDI output port \"Synth Out\" has gone away."), 0u);
+    EXPECT_EQ(messages[1].text.find("MIDI input port \"Synth In\" has gone away."), 0u);
+    EXPECT_TRUE(connections_.CheckPorts().empty()) << "reported once";
     EXPECT_FALSE(connections_.Send({0, 0xB0, 48, 3}));
     EXPECT_FALSE(ports_.Deliver({0, 0xB0, 48, 4}));
     EXPECT_EQ(connections_.Chosen(PortDirection::kOutput), "Synth Out");
@@ -91,6 +88,97 @@ TEST_F(PortConnectionsTest, APortThatGoesAwayIsReportedOnceAndChoosingItAgainRec
     ASSERT_EQ(ports_.sent.size(), 2u);
     EXPECT_EQ(ports_.sent[1].data2, 5);
     EXPECT_EQ(TakeReceived(), 1);
+}
+
+TEST_F(PortConnectionsTest, APortThatComesBackIsConnectedAgainByItself) {
+    connections_.Choose(PortDirection::kOutput, "Synth Out");
+    EXPECT_NE(connections_.Choose(PortDirection::kInput, "Later In"), "") << "not there yet";
+    EXPECT_EQ(connections_.State(PortDirection::kInput), LinkState::kWaiting);
+    ports_.outputs.clear();
+    ASSERT_EQ(connections_.CheckPorts().size(), 1u);
+    EXPECT_EQ(connections_.State(PortDirection::kOutput), LinkState::kWaiting);
+    EXPECT_TRUE(connections_.CheckPorts().empty()) << "still away: nothing new";
+
+    ports_.outputs = {"Synth Out"};
+    ports_.inputs.push_back("Later In");
+    const auto notices = connections_.CheckPorts();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].text, "MIDI output port \"Synth Out\" is connected again.");
+    EXPECT_EQ(notices[1].text, "MIDI input port \"Later In\" is connected again.");
+    EXPECT_FALSE(notices[0].alert) << "said in the status line, no message box";
+    EXPECT_TRUE(connections_.IsConnected(PortDirection::kOutput));
+    EXPECT_TRUE(connections_.IsConnected(PortDirection::kInput));
+    EXPECT_EQ(connections_.Reconnections(PortDirection::kOutput), 1);
+    EXPECT_EQ(ports_.openOutput, "Synth Out");
+    EXPECT_TRUE(connections_.Send({0, 0xB0, 48, 5}));
+    EXPECT_TRUE(ports_.Deliver({0, 0xB0, 48, 6}));
+    EXPECT_EQ(TakeReceived(), 1);
+
+    // Back, but refusing: said once in a message box, and not tried again by itself.
+    ports_.outputs.clear();
+    connections_.CheckPorts();
+    ports_.outputs = {"Synth Out"};
+    ports_.refused = {"Synth Out"};
+    const auto refused = connections_.CheckPorts();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0].alert);
+    EXPECT_EQ(refused[0].text.find("MIDI output port \"Synth Out\" cannot be opened"), 0u);
+    EXPECT_EQ(connections_.State(PortDirection::kOutput), LinkState::kFailed);
+    EXPECT_TRUE(connections_.CheckPorts().empty());
+}
+
+TEST_F(PortConnectionsTest, TheEndOfTheMidiSystemIsToldAndItsPortsConnectAgainWhenItRuns) {
+    connections_.Choose(PortDirection::kOutput, "Synth Out");
+    connections_.Choose(PortDirection::kInput, "Synth In");
+    EXPECT_TRUE(connections_.NoticeSystemStop().empty());
+    ports_.stopped = true;
+    const auto stop = connections_.NoticeSystemStop();
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_TRUE(stop[0].alert);
+    EXPECT_EQ(stop[0].text.find("MIDI through JACK has stopped: the panel neither sends nor "
+                                "follows."),
+              0u);
+    EXPECT_TRUE(connections_.SystemStopped());
+    EXPECT_TRUE(connections_.NoticeSystemStop().empty()) << "told once";
+    EXPECT_FALSE(connections_.Send({0, 0xB0, 48, 1}));
+    EXPECT_EQ(connections_.State(PortDirection::kOutput), LinkState::kWaiting);
+    EXPECT_TRUE(connections_.CheckPorts().empty()) << "no server yet";
+
+    ports_.restartable = true;
+    const auto back = connections_.CheckPorts();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].text, "MIDI through JACK runs again.");
+    EXPECT_FALSE(connections_.SystemStopped());
+    EXPECT_EQ(ports_.openOutput, "Synth Out");
+    EXPECT_EQ(ports_.openInput, "Synth In");
+    EXPECT_TRUE(connections_.Send({0, 0xB0, 48, 2}));
+}
+
+TEST_F(PortConnectionsTest, TheApplicationsOwnPortsAreNeverOffered) {
+    struct Case {
+        const char* name;
+        bool own;
+    };
+    const Case cases[] = {
+        {"Morvane Controller out:out", true},
+        {"Morvane Controller in:in", true},
+        {"Morvane Controller in-01:in", true},
+        {"Morvane Controller out:out 129:0", true},  // ALSA's form
+        {"Morvane Controller:out", false},
+        {"Morvane Controller outboard:1", false},
+        {"Morvane Controller in-:in", false},
+        {"Synth In", false},
+    };
+    ports_.outputs.clear();
+    std::vector<std::string> offered;
+    for (const Case& c : cases) {
+        EXPECT_EQ(OwnMidiClients::Owns(c.name), c.own) << c.name;
+        ports_.outputs.push_back(c.name);
+        if (!c.own) offered.push_back(c.name);
+    }
+    EXPECT_EQ(connections_.AvailableNames(PortDirection::kOutput), offered);
+    EXPECT_NE(connections_.Choose(PortDirection::kOutput, "Morvane Controller in:in"), "");
+    EXPECT_EQ(ports_.openOutput, "");
 }
 
 TEST(AppSettings, PortsAndValuesSurviveTheFileAndBadLinesAreSkipped) {

@@ -1,5 +1,6 @@
 #include "app/ControllerApplication.h"
 
+#include "app/StatusLineControl.h"
 #include "editor/IBasicMainMenu.h"
 #include "graphics/IGraphics.h"
 #include "graphics/IGuiResize.h"
@@ -9,12 +10,10 @@
 
 namespace {
 
-// A flood of messages cannot hold up the editor: the rest waits for the next tick.
-constexpr int kLargestInputPerTick = 256;
 constexpr auto kPortCheckPeriod = std::chrono::seconds(1);
 constexpr const char* kDefaultProgramFileName = "Morvane Controller.fxp";
 
-// Preferences: one submenu of ports per direction, "None" first, the chosen one checked.
+// Preferences: one submenu of ports per direction, "None" first, the connected one checked.
 struct PortMenu {
     PortDirection direction;
     const char* title;
@@ -55,9 +54,16 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
       programFile_(remembered_.programFile),
       alwaysOnTop_(remembered_.alwaysOnTop),
       windowPosition_(remembered_.windowPosition) {
-    connections_ = std::make_unique<PortConnections>(*ports_);
+    const IBounds strip{0, MorvaneController::kEditorHeight, MorvaneController::kEditorWidth,
+                        MorvaneController::kEditorHeight + StatusLineControl::kHeight};
     controller_ = std::make_unique<StandaloneController>(
-        [this](const IMidiMessage& message) { return connections_->Send(message); });
+        [this](const IMidiMessage& message) { return connections_->Send(message); },
+        std::make_unique<StatusLineControl>(strip, status_));
+    std::vector<int> followed;
+    for (const auto& [index, binding] : controller_->Bindings()) {
+        if (binding.ccNumber > 0) followed.push_back(binding.ccNumber);
+    }
+    connections_ = std::make_unique<PortConnections>(*ports_, followed);
     controller_->OnEditorTick([this] { EditorTick(); });
     controller_->SetStandaloneCommands(this);
     controller_->TakeRememberedValues(remembered_.values);
@@ -74,6 +80,7 @@ std::string ControllerApplication::DefaultSettingsPath() {
 }
 
 void ControllerApplication::ConnectPorts(const AppOptions& options) {
+    Report(connections_->NoticeSystemStop());  // no server yet: one message, not one per port
     Choose(PortDirection::kOutput, options.outputPort.value_or(remembered_.outputPort));
     Choose(PortDirection::kInput, options.inputPort.value_or(remembered_.inputPort));
 }
@@ -89,34 +96,59 @@ void ControllerApplication::Choose(PortDirection direction, const std::string& n
 
 void ControllerApplication::EditorTick() {
     PanelShown();
+    // The last tick's alerts open now, once its redraw has shown the status line's news: a
+    // message box holds the editor's ticks.
+    ShowAlerts();
     if (pendingConnect_) {
         const AppOptions options = *pendingConnect_;
         pendingConnect_.reset();
         ConnectPorts(options);
     }
-    IMidiMessage message;
-    for (int i = 0; i < kLargestInputPerTick && connections_->NextReceived(message); ++i) {
+    std::vector<PortNotice> notices = connections_->NoticeSystemStop();
+    for (const IMidiMessage& message : connections_->TakeReceived(controller_->Channel())) {
         controller_->MidiReceived(message);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPortCheck_ < kPortCheckPeriod) return;
-    lastPortCheck_ = now;
-    CheckPorts();
-    SaveIfChanged();
+    if (now - lastPortCheck_ >= kPortCheckPeriod) {
+        lastPortCheck_ = now;
+        for (PortNotice& notice : connections_->CheckPorts()) notices.push_back(std::move(notice));
+        SaveIfChanged();
+    }
+    const std::string shown = status_.Text();
+    if (status_.Update(*connections_, now) && status_.Text() != shown) {
+        std::fprintf(stderr, "morvane-controller: status: %s\n", status_.Text().c_str());
+        std::fflush(stderr);
+    }
+    Tell(notices);
 }
 
-void ControllerApplication::CheckPorts() {
-    if (checkingPorts_) return;
-    checkingPorts_ = true;
-    for (const std::string& fault : connections_->CheckStillThere()) Report(fault);
-    checkingPorts_ = false;
+void ControllerApplication::CheckPorts() { Report(connections_->CheckPorts()); }
+
+void ControllerApplication::Report(const std::string& message) { Report({{message, true}}); }
+
+void ControllerApplication::Report(const std::vector<PortNotice>& notices) {
+    Tell(notices);
+    ShowAlerts();
 }
 
-void ControllerApplication::Report(const std::string& message) {
-    reported_.push_back(message);
-    std::fprintf(stderr, "morvane-controller: %s\n", message.c_str());
+void ControllerApplication::Tell(const std::vector<PortNotice>& notices) {
+    for (const PortNotice& notice : notices) {
+        reported_.push_back(notice.text);
+        std::fprintf(stderr, "morvane-controller: %s\n", notice.text.c_str());
+        if (notice.alert) alerts_.push_back(notice.text);
+    }
     std::fflush(stderr);
-    controller_->Graphics().ShowMessage(message, kCaption, platform::kMessageBoxOk);
+}
+
+void ControllerApplication::ShowAlerts() {
+    if (showingAlerts_) return;
+    showingAlerts_ = true;
+    while (!alerts_.empty()) {
+        const std::string text = alerts_.front();
+        alerts_.pop_front();
+        controller_->Graphics().ShowMessage(text, kCaption, platform::kMessageBoxOk);
+    }
+    showingAlerts_ = false;
 }
 
 std::string ControllerApplication::PortList() {
@@ -205,7 +237,9 @@ void ControllerApplication::ShowPreferences() {
     for (const PortMenu& port : ports) {
         menu.AddItem(port.title);
         menu.items.back().submenu = std::make_unique<IMenuModel>(
-            PortSubmenu(port, connections_->Chosen(port.direction)));
+            PortSubmenu(port, connections_->IsConnected(port.direction)
+                                  ? connections_->Chosen(port.direction)
+                                  : std::string()));
     }
     IGraphics& graphics = controller_->Graphics();
     const IMenuModel* chosen = graphics.ShowPopupMenu(menu, MainMenuBounds(graphics));

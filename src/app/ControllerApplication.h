@@ -5,10 +5,12 @@
 #include "app/MidiPorts.h"
 #include "app/PortConnections.h"
 #include "app/StandaloneController.h"
+#include "app/StatusLine.h"
 #include "controller/StandaloneCommands.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +21,8 @@
 // from a port, the ports chosen in the main menu's Preferences or on the command line, and
 // the ports that worked, the values and the window remembered between runs. It sends nothing
 // by itself: the user sends with the editor and Transmit. Faults are shown with the port's
-// name and leave the panel working. Editor thread, unless said otherwise.
+// name and leave the panel working; a status line below the panel says where the MIDI goes.
+// Editor thread, unless said otherwise.
 class ControllerApplication final : public StandaloneCommands {
 public:
     static constexpr const char* kCaption = "Morvane Controller";
@@ -33,10 +36,12 @@ public:
     // The same on the editor's thread, at its first tick, where the editor has a thread of
     // its own (its messages must come from there).
     void ConnectPortsAtFirstTick(const AppOptions& options) { pendingConnect_ = options; }
-    // Reports the ports that went away; the editor's ticks do it once a second.
+    // Reports the ports that went away and reconnects those that came back; the editor's
+    // ticks do it once a second.
     void CheckPorts();
-    // Editor thread, at every redraw tick: takes what the input port holds into the panel;
-    // once a second saves what changed since the last save.
+    // Editor thread, at every redraw tick: takes what the input port holds into the panel
+    // and brings the status line up to date; once a second saves what changed since the
+    // last save.
     void EditorTick();
     // The ports there are, one per line, for --list-ports.
     std::string PortList();
@@ -66,14 +71,21 @@ public:
 
     StandaloneController& Controller() { return *controller_; }
     PortConnections& Connections() { return *connections_; }
-    // Every fault message shown so far.
+    const StatusLine& Status() const { return status_; }
+    // Every notice about the ports so far, faults and news alike.
     const std::vector<std::string>& Reported() const { return reported_; }
 
     static std::string DefaultSettingsPath();
 
 private:
     void Choose(PortDirection direction, const std::string& name);
+    // A fault in a message box (and on standard error).
     void Report(const std::string& message);
+    void Report(const std::vector<PortNotice>& notices);
+    // On standard error now; the alerts in message boxes at the next ShowAlerts.
+    void Tell(const std::vector<PortNotice>& notices);
+    // One message box after another; a box's own ticks may bring more.
+    void ShowAlerts();
     AppSettings CurrentSettings();
     bool Save(bool onlyIfChanged);
 
@@ -91,12 +103,14 @@ private:
     std::string lastSaved_;
     std::atomic<bool> panelShown_{false};
     bool saveFailureShown_ = false;
+    StatusLine status_;
     std::unique_ptr<PortConnections> connections_;
     std::unique_ptr<StandaloneController> controller_;
     std::vector<std::string> reported_;
     std::function<void()> onQuit_;
     std::optional<AppOptions> pendingConnect_;
     std::atomic<bool> quitRequested_{false};
-    bool checkingPorts_ = false;  // a fault's message box runs ticks of its own
+    std::deque<std::string> alerts_;
+    bool showingAlerts_ = false;
     std::chrono::steady_clock::time_point lastPortCheck_ = std::chrono::steady_clock::now();
 };

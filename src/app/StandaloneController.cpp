@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-StandaloneController::StandaloneController(Output output)
-    : MorvaneController(nullptr), output_(std::move(output)) {}
+StandaloneController::StandaloneController(Output output, std::unique_ptr<IControl> belowPanel)
+    : MorvaneController(nullptr, std::move(belowPanel)), output_(std::move(output)) {}
+
+int StandaloneController::Channel() {
+    LockGuard guard(lock_);
+    const IParameter* channel = MidiChannelParameter(parameters_);
+    return channel ? TruncateToInt(channel->value) : 1;
+}
 
 void StandaloneController::EditorTimerTick() {
     if (tickWork_) tickWork_();

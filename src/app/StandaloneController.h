@@ -3,6 +3,7 @@
 #include "controller/MorvaneController.h"
 
 #include <functional>
+#include <memory>
 
 // The controller as the application runs it: no host, so the control changes it makes go
 // straight to the application's MIDI output instead of to a host callback.
@@ -10,7 +11,8 @@ class StandaloneController final : public MorvaneController {
 public:
     using Output = std::function<bool(const IMidiMessage&)>;
 
-    explicit StandaloneController(Output output);
+    // `belowPanel`: the strip under the panel in the application's window, if any.
+    explicit StandaloneController(Output output, std::unique_ptr<IControl> belowPanel = nullptr);
 
     // Thread that sends, with the lock held: true when the output took the message.
     bool SendMidiMessage(const IMidiMessage& message) override;
@@ -18,6 +20,8 @@ public:
     // followed values reach the rows and the rows are repainted.
     void EditorTimerTick() override;
     void OnEditorTick(std::function<void()> work) { tickWork_ = std::move(work); }
+    // The channel the panel sends and follows on, 1..16.
+    int Channel();
 
     // Editor thread. Opens the editor in `parent` (the application's window) at its stored
     // scale; false when the window could not be made.

@@ -14,8 +14,6 @@ std::atomic<MorvaneController*> CurrentController{nullptr};
 
 namespace {
 
-constexpr int kEditorWidth = 400;
-constexpr int kEditorHeight = 362;
 constexpr int kEditorFrameRate = 120;
 constexpr double kMinimumScale = 0.7;
 constexpr double kMaximumScale = 2.5;
@@ -38,9 +36,15 @@ EffectConfig ControllerConfig() {
 }  // namespace
 
 MorvaneController::MorvaneController(HostCallbackPointer host)
+    : MorvaneController(host, nullptr) {}
+
+MorvaneController::MorvaneController(HostCallbackPointer host,
+                                     std::unique_ptr<IControl> belowPanel)
     : IEffectVST(ControllerConfig(), host) {
     CurrentController = this;
-    graphics_ = std::make_unique<IGraphics>(*this, kEditorWidth, kEditorHeight, kEditorFrameRate);
+    const int stripHeight = belowPanel ? belowPanel->DesignBounds().Height() : 0;
+    graphics_ = std::make_unique<IGraphics>(*this, kEditorWidth, kEditorHeight + stripHeight,
+                                            kEditorFrameRate);
     graphics_->AttachBackground(IRgba{255, 255, 255, 255});
     auto resize = std::make_unique<IGuiResize>(*this, *graphics_,
                                                IGuiResize::SettingsPathFor(kMakerName, kPluginName));
@@ -54,15 +58,16 @@ MorvaneController::MorvaneController(HostCallbackPointer host)
             parameterOfController_[std::size_t(binding.ccNumber)] = index;
         }
     }
-    BuildEditor();
+    BuildEditor(std::move(belowPanel));
 }
 
 // The editor is generated from the parameters: the menu button, one row per parameter, then
 // AttachEditor adds the scaling handles and pushes every value into its controls.
-void MorvaneController::BuildEditor() {
+void MorvaneController::BuildEditor(std::unique_ptr<IControl> belowPanel) {
     const ITextStyle labelStyle = MakeLabelStyle();
     graphics_->AttachControl(std::make_unique<IBasicMainMenu>(*this));
     BuildEditorLayout(*graphics_, *this, labelStyle);
+    if (belowPanel) graphics_->AttachControl(std::move(belowPanel));
     AttachEditor(graphics_.get());
 }
 

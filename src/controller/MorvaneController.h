@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+class IControl;
 class IGraphics;
 class StandaloneCommands;
 
@@ -19,6 +20,9 @@ public:
     // The effect name for hosts, which take at most 31 characters (the maker is answered
     // apart, by effGetVendorString).
     static constexpr const char* kShortPluginName = "Morvane Controller v1.0.0";
+    // The panel's design size.
+    static constexpr int kEditorWidth = 400;
+    static constexpr int kEditorHeight = 362;
 
     explicit MorvaneController(HostCallbackPointer host);
     ~MorvaneController() override;
@@ -43,8 +47,13 @@ public:
     const BindingTable& Bindings() const { return bindings_; }
     IGraphics& Graphics() { return *graphics_; }
 
+protected:
+    // The application's controller: `belowPanel` fills a strip of its own height under the
+    // panel, which keeps its design size.
+    MorvaneController(HostCallbackPointer host, std::unique_ptr<IControl> belowPanel);
+
 private:
-    void BuildEditor();
+    void BuildEditor(std::unique_ptr<IControl> belowPanel);
 
     BindingTable bindings_;
     // Controller number to the bound parameter's index, -1 where none is bound.

@@ -86,7 +86,7 @@ app_pid=$!
 wait_for 30 grep -q "window shown at" "$work/app.err"
 shown=$(sed -n 's/.*window shown at \([0-9]*\),\([0-9]*\) \([0-9]*x[0-9]*\), \([0-9.]*\) ms after start.*/\1 \2 \3 \4/p' "$work/app.err")
 read -r origin_x origin_y size started_ms <<<"$shown"
-verdict "the window shows the editor at 400x362" "$(cat "$work/app.err")" test "$size" == 400x362
+verdict "the window shows the editor and its status line at 400x378" "$(cat "$work/app.err")" test "$size" == 400x378
 echo "figure: window shown ${started_ms} ms after the process started (Wine, virtual display)"
 
 message_box() { xdotool search --name "^Morvane Controller$" 2>/dev/null | wc -l | grep -qv '^[01]$'; }
@@ -122,6 +122,9 @@ wait_for 5 handle_gone
 verdict "a click at the track's left end moves the handle there with no port" "" \
     bash -c "[[ '$(pixel "$work/before.png" $((track_right - 3)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_left + 2)) 192)' != ffffff && '$(pixel "$work/after.png" $((track_right - 3)) 192)' == ffffff ]]"
 cp "$work/after.png" "$shots/app-wine.png"
+import -window root -crop "400x378+$origin_x+$origin_y" +repage "$shots/app-wine-status.png" 2>/dev/null
+verdict "the status line is drawn below the panel" "" \
+    bash -c "[[ '$(pixel "$shots/app-wine-status.png" 200 362)' == aaaaaa && '$(pixel "$shots/app-wine-status.png" 200 377)' == ececec ]]"
 verdict "the process is still running" "" kill -0 "$app_pid"
 wait_for 5 bash -c "cat '$settings_root'/AppData/Local/Brackenmoor/*/Application.ini 2>/dev/null | tr -d '\r' | grep -qx 'VCF - Frequency=1'"
 verdict "a change is saved within seconds, without quitting" "$(app_settings)" \
