@@ -19,8 +19,8 @@ public:
     void EditorTimerTick() override;
     void OnEditorTick(std::function<void()> work) { tickWork_ = std::move(work); }
 
-    // Editor thread. Opens the editor in `parent` (the application's window) at its stored
-    // scale; false when the window could not be made.
+    // The application's main thread, without the lock. Opens the editor in `parent` (the
+    // application's window) at its stored scale; false when the window could not be made.
     bool OpenEditor(void* parent);
     void CloseEditor();
 

@@ -63,28 +63,44 @@ public:
     virtual void EditorOpened() {}
     virtual void EditorClosing() {}
     virtual void Activate(bool /*on*/) {}
+    // Audio thread (MIDI through), or any thread that holds the lock (messages the plugin
+    // makes).
     virtual void HandleMidiMessage(const IMidiMessage& message);
-    // Audio thread, or the thread that reads a MIDI input port: a message from outside
-    // arrived, before anything else is done with it.
+    // The thread that reads a MIDI input port: a message from outside arrived, before
+    // anything else is done with it. May wait for the lock.
     virtual void MidiReceived(const IMidiMessage& /*message*/) {}
+    // Audio thread: the same without ever waiting. What needs the lock while another thread
+    // holds it is kept for CatchUpWithReceivedMidi.
+    virtual void MidiReceivedWithoutWaiting(const IMidiMessage& /*message*/) {}
+    // Audio thread, at the start of every processing call: what MidiReceivedWithoutWaiting
+    // had to keep is done now if the lock is free, or waits for the next call.
+    virtual void CatchUpWithReceivedMidi() {}
     virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
     virtual bool MidiKeyName(int key, char* text);
     virtual bool SerializeParams(StateChunk& chunk);
     virtual int UnserializeParams(const StateChunk& chunk, int position);
-    // Editor thread. The user changed a value in the editor.
-    virtual void SetParameterFromEditor(int index, double normalized);
+    // Editor thread (or the test entry standing in for it). The user changed a value in the
+    // editor. Returns the parameter's new value (natural units; 0 for an index out of
+    // range), which the value texts show; the mailbox brings it too.
+    virtual double SetParameterFromEditor(int index, double normalized);
     virtual void ReportParameterToHost(int index, double normalized) = 0;
     virtual void NotifyHostOfProgramChange() = 0;
+    // Editor thread: the editor took a new size.
     virtual void ResizeEditorWindow(int width, int height);
     virtual void InitForHost() = 0;
+    // Construction thread: the editor's controls take every value at once.
     virtual void AttachEditor(IEditorLink* editor);
     // Any thread: sends one message to the host; true when the host took it.
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
+    // Any thread with the lock held: every row takes its parameter's value at the editor's
+    // next redraw tick.
     virtual void RefreshEditorControls();
-    // Any thread with the lock held: the editor shows the parameter's value at its next
-    // redraw tick (the editor itself is only touched on its own thread).
-    void PostValueToEditor(int index) { postedValues_.Post(index); }
-    // Editor thread: the controls take the values posted since the last call.
+    // Any thread with the lock held: the row of the parameter takes its value (at
+    // `position`, or where the value is) at the editor's next redraw tick. The editor itself
+    // is only ever touched on its own thread.
+    void PostValueToEditor(int index);
+    void PostValueToEditor(int index, double position);
+    // Editor thread: the controls take the values posted since the last call. Takes no lock.
     void DeliverPostedValuesToEditor();
     // Editor thread, at every tick of the editor's redraw timer before it repaints.
     virtual void EditorTimerTick() { DeliverPostedValuesToEditor(); }

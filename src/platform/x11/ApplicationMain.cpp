@@ -29,8 +29,9 @@ int RunScript(ControllerApplication& application, const AppOptions& options) {
     return 0;
 }
 
-// The editor's own thread serves the window and holds the instance lock while it does; this
-// thread only watches the top-level window and waits for Quit.
+// The editor's own thread serves the window; this thread only watches the top-level window
+// and waits for Quit. Neither holds the instance lock while it opens or closes the editor:
+// closing waits for the editor's thread, whose work may need the lock.
 int RunWindow(ControllerApplication& application, const AppOptions& options) {
     StandaloneController& controller = application.Controller();
     platform::x11::ApplicationWindowX11 window;
@@ -40,21 +41,15 @@ int RunWindow(ControllerApplication& application, const AppOptions& options) {
         return 1;
     }
     application.ConnectPortsAtFirstTick(options);
-    {
-        LockGuard guard(controller.Lock());
-        if (!controller.OpenEditor(window.Handle())) {
-            std::fprintf(stderr, "morvane-controller: the editor window could not be made\n");
-            return 1;
-        }
+    if (!controller.OpenEditor(window.Handle())) {
+        std::fprintf(stderr, "morvane-controller: the editor window could not be made\n");
+        return 1;
     }
     window.Show();
     std::fprintf(stderr, "morvane-controller: window shown\n");
     std::fflush(stderr);
     window.Run([&application] { return application.QuitRequested(); },
-               [&controller] {
-                   LockGuard guard(controller.Lock());
-                   controller.CloseEditor();
-               });
+               [&controller] { controller.CloseEditor(); });
     return 0;
 }
 

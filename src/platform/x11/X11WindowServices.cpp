@@ -76,12 +76,14 @@ bool X11WindowServices::OpenWindow(void* parent, const IBounds& placement, int t
         DestroyWindow();
         return false;
     }
-    auto serve = [this](bool timerDue) { Serve(timerDue); };
-    if (!thread_.Start(ConnectionNumber(display_), timerPeriodMs, Events().EditorLock(), serve)) {
-        DestroyWindow();
-        return false;
-    }
+    timerPeriodMs_ = timerPeriodMs;
     return true;
+}
+
+bool X11WindowServices::StartServing() {
+    if (!display_) return false;
+    auto serve = [this](bool timerDue) { Serve(timerDue); };
+    return thread_.Start(ConnectionNumber(display_), timerPeriodMs_, serve);
 }
 
 bool X11WindowServices::MakeWindow(Window parent, const IBounds& placement) {
@@ -304,7 +306,7 @@ bool X11WindowServices::NextEvent(XEvent& event, int otherFd) {
             return true;
         }
         XFlush(display_);
-        if (!thread_.WaitOutsideLock(otherFd, 100)) return false;
+        if (!thread_.WaitForInput(otherFd, 100)) return false;
     }
     return false;
 }
