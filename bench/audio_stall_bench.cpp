@@ -6,7 +6,8 @@
 // the display in $DISPLAY, worked with real input (XTEST); the X11 benchmark is skipped
 // without a display. Counters per phase: <phase>_ms, the longest call, and <phase>_of_period,
 // that call as a share of the 5.33 ms block period (the aim: under 0.5 ms, a share under
-// 0.094, during every action).
+// 0.094, during every action). midi_messages counts what reached the host (54: Init,
+// Transmit and Load send 18 each), to show that the actions ran.
 
 #include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
@@ -137,7 +138,8 @@ void WaitForMessages(int before, int count) {
     }
 }
 
-void Report(benchmark::State& state, const AudioThread& audio) {
+void Report(benchmark::State& state, const AudioThread& audio, int messagesBefore) {
+    state.counters["midi_messages"] = messagesSent.load() - messagesBefore;
     const double periodMs = std::chrono::duration<double, std::milli>(kBlockPeriod).count();
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         const double longest = audio.LongestMs(Phase(phase));
@@ -217,13 +219,14 @@ void ScriptedEditor(benchmark::State& state) {
             choose("Load Controller State");
         };
         {
+            const int messagesBefore = messagesSent.load();
             AudioThread audio(effect);
             int parent = 0;
             RunPhases(audio, [&] {
                 return effect->dispatcher(effect, vst::effEditOpen, 0, 0, &parent, 0.0f) == 1;
             }, actions);
             audio.WaitBlocks(4);
-            Report(state, audio);
+            Report(state, audio, messagesBefore);
         }
         effect->dispatcher(effect, vst::effEditClose, 0, 0, nullptr, 0.0f);
         effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f);
@@ -345,6 +348,7 @@ void X11Editor(benchmark::State& state) {
         };
         actions.load = [&] { WaitForMessages(choose(3), kMessagesPerTransmission); };
         {
+            const int messagesBefore = messagesSent.load();
             AudioThread audio(effect);
             RunPhases(audio, [&] {
                 return effect->dispatcher(effect, vst::effEditOpen, 0, 0,
@@ -352,7 +356,7 @@ void X11Editor(benchmark::State& state) {
                                           0.0f) == 1;
             }, actions);
             audio.WaitBlocks(4);
-            Report(state, audio);
+            Report(state, audio, messagesBefore);
         }
         effect->dispatcher(effect, vst::effEditClose, 0, 0, nullptr, 0.0f);
         effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f);

@@ -61,8 +61,10 @@ run_stage check "real hosts: the Linux editor in MusE's GUI" \
     tests/real-hosts/muse-editor.sh dist/MorvaneController.so
 run_stage check "real hosts: the Linux editor in qtractor's GUI" \
     tests/real-hosts/qtractor-editor.sh dist/MorvaneController.so
+# On a virtual display, so that the X11 editor's own thread paints in them too.
 run_stage check "concurrency with ThreadSanitizer" \
-    bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
+    bash -c 'scripts/build.sh tsan && source scripts/lib/x11-session.sh && start_x11_session &&
+             trap stop_x11_session EXIT && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
 run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60
 
 echo "test: $passed passed, ${#failed_stages[@]} failed"

@@ -182,6 +182,65 @@ INSTANTIATE_TEST_SUITE_P(Concurrency, CloseRaceTest,
                                                                       : std::string("Dispatcher");
                          });
 
+// ---- The audio thread never waits for the lock ----
+
+// Another thread holds the instance lock (as the editor's does for a moment): the audio
+// thread's calls still return at once, with the audio and the incoming MIDI passed through
+// unchanged and in order; following the control change waits for the first processing call
+// after the lock is free. Before, both calls waited until the other thread let go.
+TEST(Concurrency, AudioThreadPassesEverythingThroughWhileTheLockIsHeld) {
+    Instance instance;
+    instance.Dispatch(effOpen);
+    const double before = instance.Controller().Parameter(kVelocityAmount).value;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        LockGuard guard(instance.Controller().Lock());
+        held = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!release && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        released = true;
+    });
+    while (!held) std::this_thread::yield();
+
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.deltaFrames = 3;
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstMidiEvent knob = note;
+    knob.deltaFrames = 9;
+    knob.midiData[0] = char(0xB0);
+    knob.midiData[1] = 50;
+    knob.midiData[2] = kKnobValue;
+    VstEvents list{2, 0, {reinterpret_cast<VstEvent*>(&note), reinterpret_cast<VstEvent*>(&knob)}};
+    instance.Dispatch(effProcessEvents, 0, 0, &list);
+    float left[64], right[64];
+    for (int n = 0; n < 64; ++n) left[n] = float(n) * 0.01f, right[n] = -float(n) * 0.02f;
+    float outLeft[64] = {}, outRight[64] = {};
+    float* inputs[] = {left, right};
+    float* outputs[] = {outLeft, outRight};
+    instance.effect->processReplacing(instance.effect, inputs, outputs, 64);
+    const bool answeredWhileHeld = !released;
+    const double whileHeld = instance.Controller().Parameter(kVelocityAmount).value;
+    release = true;
+    holder.join();
+
+    EXPECT_TRUE(answeredWhileHeld) << "the audio thread waited for the lock";
+    EXPECT_EQ(instance.host.midiOut,
+              (std::vector<std::vector<unsigned char>>{Bytes(0x90, 60, 100), Bytes(0xB0, 50, kKnobValue)}));
+    EXPECT_EQ(instance.host.midiOffsets, (std::vector<int>{3, 9}));
+    EXPECT_EQ(std::memcmp(outLeft, left, sizeof left), 0);
+    EXPECT_EQ(std::memcmp(outRight, right, sizeof right), 0);
+    EXPECT_EQ(whileHeld, before) << "followed while another thread held the lock";
+    instance.effect->processReplacing(instance.effect, inputs, outputs, 64);
+    EXPECT_EQ(instance.Controller().Parameter(kVelocityAmount).value, kKnobValue);
+    EXPECT_TRUE(instance.host.midiOut.size() == 2u) << "following sends nothing";
+}
+
 // ---- The editor painting while the audio thread follows the instrument ----
 
 // The audio thread processes 128-frame blocks and feeds the instrument's knob (controller 50,

@@ -21,7 +21,8 @@ public:
     // Editor thread (and the construction thread): the value texts of the parameter show
     // `value` (natural units). The editor draws only values it holds itself.
     virtual void ShowValue(int paramIndex, double value) = 0;
-    // The editor's drawing surface is rebuilt for a new size.
+    // Editor thread, or the host's user-interface thread while the window opens: the
+    // editor's drawing surface is rebuilt for a new size.
     virtual void RebuildSurface(int width, int height) = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;

@@ -56,7 +56,8 @@ public:
     IEffectBase& operator=(const IEffectBase&) = delete;
 
     virtual void Reset() {}
-    // Any thread. Runs after a parameter changed or may have changed.
+    // Any thread but the audio thread; takes the lock. Runs after a parameter changed or may
+    // have changed.
     virtual void ParameterChanged(int index, ParamChangeSource source);
     // Audio thread. Default: input i to output i, other outputs zero-filled.
     virtual void ProcessBlock(double** inputs, double** outputs, int frames);
@@ -126,11 +127,13 @@ public:
     bool SaveProgramFile(const std::string& path, std::string* reason = nullptr);
     bool LoadProgramFile(const std::string& path, std::string* reason = nullptr);
 
-    // Processing entry points with the lock held by the caller. Host buffers of any length
+    // Audio thread, without the lock: the processing entry points. Host buffers of any length
     // are processed in pieces of at most the block size.
     void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
     void ProcessDouble(double** inputs, double** outputs, int frames);
 
+    // The instance lock: taken briefly by the host's threads and the editor thread, never
+    // across a sleep, a file, a window call or a dialog; the audio thread only tries it.
     RecursiveLock& Lock() { return lock_; }
     bool IsValidParameter(int index) const {
         return index >= 0 && index < int(parameters_.size());

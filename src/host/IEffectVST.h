@@ -39,8 +39,9 @@ public:
     void ReportParameterToHost(int index, double normalized) override;
     void NotifyHostOfProgramChange() override;
     void InitForHost() override;
-    // Editor thread. The host hears of the new size on its own thread: when the editor runs
-    // on a thread of its own (X11), the request waits for the host's next effEditIdle.
+    // Editor thread, or the host's user-interface thread while the editor opens. The host
+    // hears of the new size on its own thread: when the editor runs on a thread of its own
+    // (X11), the request waits for the host's next effEditIdle.
     void ResizeEditorWindow(int width, int height) override;
     // Audio thread (MIDI through), or any other thread with the lock held. In a host that
     // takes events only while processing, a message waits for the next processing call

@@ -95,8 +95,6 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         return GetChunk(index != 0, static_cast<void**>(ptr));
     case effSetChunk:
         return SetChunk(index != 0, ptr, value);
-    case effProcessEvents:
-        return ProcessEvents(ptr);
     case effCanBeAutomated:
         return 1;
     case effString2Parameter:
