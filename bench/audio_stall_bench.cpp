@@ -308,7 +308,7 @@ void X11Editor(benchmark::State& state) {
         X11Input input(display, frame);
         const auto choose = [&](int downs) {
             input.Click(menu.left + 5, menu.top + 5);
-            X11Input::Pause(300);
+            X11Input::Pause(1000);  // the menu takes the keys once it is up, later on a busy machine
             for (int i = 0; i < downs; ++i) input.Key(XK_Down);
             const int before = messagesSent.load();
             input.Key(XK_Return);
