@@ -73,9 +73,10 @@ bool VellSliderControl::Paint(IGraphics& graphics) {
 
     if (Plugin()->IsValidParameter(ParamIndex())) {
         const IParameter& parameter = BoundParameter();
+        const double shown = graphics.ShownValue(ParamIndex());
         char text[kParameterTextSize];
-        parameter.FormatValue(graphics.ShownValue(ParamIndex()), false, true, text);
-        valueText_ = std::string(text) + " " + parameter.DisplayLabel();
+        parameter.FormatValue(shown, false, true, text);
+        valueText_ = std::string(text) + " " + parameter.DisplayLabelOf(shown);
         graphics.RenderText(textStyle_, valueText_, valueBounds_.scaled);
     }
     return true;

@@ -194,6 +194,7 @@ bool IGraphics::OpenWindow(void* parent) {
 }
 
 void IGraphics::CloseWindow() {
+    services_->StopServing();
     entry_.Close(*services_);
     services_->CloseWindow();
 }

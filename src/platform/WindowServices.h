@@ -107,6 +107,9 @@ public:
     // that thread starts here and nothing else touches the editor until CloseWindow). False
     // when it cannot be served.
     virtual bool StartServing() { return true; }
+    // Host's user-interface thread: the window is no longer served (a thread of the
+    // implementation's own has ended when this returns), so that the editor can be closed.
+    virtual void StopServing() {}
     // Destroys the window and stops its timer; nothing when none is open.
     virtual void CloseWindow() = 0;
     virtual bool IsWindowOpen() const = 0;

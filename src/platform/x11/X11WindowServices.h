@@ -29,6 +29,7 @@ public:
 
     bool OpenWindow(void* parent, const IBounds& placement, int timerPeriodMs) override;
     bool StartServing() override;
+    void StopServing() override { thread_.Stop(); }
     void CloseWindow() override;
     bool IsWindowOpen() const override { return window_ != None; }
     IBounds WindowPlacement() const override { return placement_; }
