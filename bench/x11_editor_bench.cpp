@@ -90,6 +90,7 @@ public:
     X11Editor& operator=(const X11Editor&) = delete;
 
     bool Opened() const { return opened_; }
+    void CloseEditor() { effect_->dispatcher(effect_, vst::effEditClose, 0, 0, nullptr, 0.0f); }
     Display* XDisplay() const { return display_; }
     Window Frame() const { return frame_; }
     MorvaneController& Controller() {
@@ -110,12 +111,16 @@ void FullRepaintAndPresent(benchmark::State& state) {
     if (!editor.Opened()) return state.SkipWithError("no X display, or the editor did not open");
     IGraphics& graphics = editor.Controller().Graphics();
     const IBounds whole{0, 0, graphics.Width(), graphics.Height()};
+    // The same window without the editor's thread: this thread alone serves it.
+    editor.CloseEditor();
+    graphics.Services().OpenWindow(reinterpret_cast<void*>(std::uintptr_t(editor.Frame())), whole,
+                                   int(kTimerPeriodNs / 1e6));
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        LockGuard guard(editor.Controller().Lock());
         graphics.Services().Invalidate(whole);
         graphics.Services().UpdateNow();
     }
+    graphics.Services().CloseWindow();
     const double perIteration =
         std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(state.iterations());
     state.counters["of_timer_period"] = perIteration / kTimerPeriodNs;

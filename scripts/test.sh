@@ -66,8 +66,10 @@ run_stage check "Windows installer under Wine" \
 # Installs the package and removes it again, also on failure; later stages load the build's module.
 run_stage check "Debian package: installed, found by the real hosts, removed" \
     tests/packaging/deb-package.sh dist/morvane-controller_1.0.0_amd64.deb
+# On a virtual display, so that the X11 editor's own thread paints in them too.
 run_stage check "concurrency with ThreadSanitizer" \
-    bash -c 'scripts/build.sh tsan && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
+    bash -c 'scripts/build.sh tsan && source scripts/lib/x11-session.sh && start_x11_session &&
+             trap stop_x11_session EXIT && build/tsan/tests/morvane_tests --gtest_filter="Concurrency*"'
 run_stage check "fuzzers, a minute each" scripts/fuzz.sh 60
 
 echo "test: $passed passed, ${#failed_stages[@]} failed"

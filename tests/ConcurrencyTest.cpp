@@ -3,12 +3,24 @@
 // that moves settings, transmits and takes the followed values into its rows, and a host
 // thread that sets parameters and reads and restores state. Run under ThreadSanitizer too.
 #include "FakeHost.h"
+#include "graphics/IGraphics.h"
+#include "platform/scripted/ScriptedWindowServices.h"
 
 #include <gtest/gtest.h>
+// Xlib's macros would rename what gtest declares: it comes after, and they go.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -169,6 +181,155 @@ INSTANTIATE_TEST_SUITE_P(Concurrency, CloseRaceTest,
                              return info.param == audioMasterWantMidi ? std::string("Processing")
                                                                       : std::string("Dispatcher");
                          });
+
+// ---- The audio thread never waits for the lock ----
+
+// Another thread holds the instance lock (as the editor's does for a moment): the audio
+// thread's calls still return at once, with the audio and the incoming MIDI passed through
+// unchanged and in order; following the control change waits for the first processing call
+// after the lock is free. Before, both calls waited until the other thread let go.
+TEST(Concurrency, AudioThreadPassesEverythingThroughWhileTheLockIsHeld) {
+    Instance instance;
+    instance.Dispatch(effOpen);
+    const double before = instance.Controller().Parameter(kVelocityAmount).value;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        LockGuard guard(instance.Controller().Lock());
+        held = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!release && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        released = true;
+    });
+    while (!held) std::this_thread::yield();
+
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.deltaFrames = 3;
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstMidiEvent knob = note;
+    knob.deltaFrames = 9;
+    knob.midiData[0] = char(0xB0);
+    knob.midiData[1] = 50;
+    knob.midiData[2] = kKnobValue;
+    VstEvents list{2, 0, {reinterpret_cast<VstEvent*>(&note), reinterpret_cast<VstEvent*>(&knob)}};
+    instance.Dispatch(effProcessEvents, 0, 0, &list);
+    float left[64], right[64];
+    for (int n = 0; n < 64; ++n) left[n] = float(n) * 0.01f, right[n] = -float(n) * 0.02f;
+    float outLeft[64] = {}, outRight[64] = {};
+    float* inputs[] = {left, right};
+    float* outputs[] = {outLeft, outRight};
+    instance.effect->processReplacing(instance.effect, inputs, outputs, 64);
+    const bool answeredWhileHeld = !released;
+    const double whileHeld = instance.Controller().Parameter(kVelocityAmount).value;
+    release = true;
+    holder.join();
+
+    EXPECT_TRUE(answeredWhileHeld) << "the audio thread waited for the lock";
+    EXPECT_EQ(instance.host.midiOut,
+              (std::vector<std::vector<unsigned char>>{Bytes(0x90, 60, 100), Bytes(0xB0, 50, kKnobValue)}));
+    EXPECT_EQ(instance.host.midiOffsets, (std::vector<int>{3, 9}));
+    EXPECT_EQ(std::memcmp(outLeft, left, sizeof left), 0);
+    EXPECT_EQ(std::memcmp(outRight, right, sizeof right), 0);
+    EXPECT_EQ(whileHeld, before) << "followed while another thread held the lock";
+    instance.effect->processReplacing(instance.effect, inputs, outputs, 64);
+    EXPECT_EQ(instance.Controller().Parameter(kVelocityAmount).value, kKnobValue);
+    EXPECT_TRUE(instance.host.midiOut.size() == 2u) << "following sends nothing";
+}
+
+// ---- The editor painting while the audio thread follows the instrument ----
+
+// The audio thread processes 128-frame blocks and feeds the instrument's knob (controller 50,
+// followed into "VCA - Velocity Amount") with a new value every block, while `editorWork`
+// runs the editor for `kRunTime`. Once `lastTick` has run on the editor's thread (or ended
+// it), the editor shows the last value followed.
+void FollowWhileTheEditorPaints(Instance& instance, const std::function<void()>& editorWork,
+                                const std::function<void()>& lastTick) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> lastSent{0};
+    std::thread audio([&] {
+        float left[128] = {}, right[128] = {};
+        float* channels[] = {left, right};
+        VstMidiEvent knob{};
+        knob.type = kVstMidiType;
+        knob.byteSize = sizeof knob;
+        knob.midiData[0] = char(0xB0);
+        knob.midiData[1] = 50;
+        VstEvents list{1, 0, {reinterpret_cast<VstEvent*>(&knob), nullptr}};
+        for (int value = 1; !stop; value = value % 127 + 1) {
+            knob.midiData[2] = char(value);
+            instance.Dispatch(effProcessEvents, 0, 0, &list);
+            instance.effect->processReplacing(instance.effect, channels, channels, 128);
+            lastSent = value;
+        }
+        // What a busy lock kept waiting is followed at the next processing call.
+        instance.effect->processReplacing(instance.effect, channels, channels, 128);
+    });
+    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    while (std::chrono::steady_clock::now() < end) editorWork();
+    stop = true;
+    audio.join();
+    lastTick();
+    IGraphics& graphics = instance.Controller().Graphics();
+    EXPECT_EQ(instance.Controller().Parameter(kVelocityAmount).value, lastSent.load());
+    EXPECT_EQ(graphics.ShownValue(kVelocityAmount), lastSent.load());
+}
+
+// As the Windows editor's timer does: ticks that take the followed values and repaint the
+// whole editor, on the editor's thread, with settings moved and transmitted meanwhile. The
+// rows draw values the editor holds itself; ThreadSanitizer reported the slider's paint
+// reading what the audio thread's following wrote.
+TEST(Concurrency, ScriptedEditorTicksAndPaintsWhileTheAudioThreadFollows) {
+    Instance instance;
+    instance.Dispatch(effOpen);
+    IGraphics& graphics = instance.Controller().Graphics();
+    auto owned = std::make_unique<platform::ScriptedWindowServices>(graphics);
+    platform::ScriptedWindowServices& window = *owned;
+    graphics.UseWindowServices(std::move(owned));
+    int parent = 0;
+    ASSERT_EQ(instance.Dispatch(effEditOpen, 0, 0, &parent), 1);
+    const IBounds whole{0, 0, graphics.Width(), graphics.Height()};
+    int round = 0;
+    FollowWhileTheEditorPaints(instance, [&] {
+        window.Tick();
+        window.Invalidate(whole);
+        window.UpdateNow();
+        instance.EditorChange(kFrequency, Position(round % 126 + 1));
+        if (++round % 100 == 0) instance.Controller().TransmitControllerState(false);
+    }, [&] { window.Tick(); });
+    instance.Dispatch(effEditClose);
+}
+
+// The X11 editor on its own thread, on the display in $DISPLAY (skipped without one): its
+// redraw ticks repaint the rows that the followed values move.
+TEST(Concurrency, X11EditorThreadPaintsWhileTheAudioThreadFollows) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "no X display";
+    const Window frame =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 362, 0, 0, 0);
+    XMapWindow(display, frame);
+    XSync(display, 0);
+    {
+        Instance instance;
+        instance.Dispatch(effOpen);
+        ASSERT_EQ(instance.Dispatch(effEditOpen, 0, 0,
+                                    reinterpret_cast<void*>(std::uintptr_t(frame))),
+                  1);
+        FollowWhileTheEditorPaints(
+            instance, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+            // Two redraw periods for the editor's thread to take the last value, then it ends.
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                instance.Dispatch(effEditClose);
+            });
+    }
+    XDestroyWindow(display, frame);
+    XCloseDisplay(display);
+}
 
 TEST(Concurrency, TwoInstancesWorkedAtOnceStayApart) {
     Instance first;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vst;
@@ -259,6 +262,60 @@ TEST(DeferredMidi, AFullQueueRefusesTheNewestAndCountsThem) {
     host.Process(64);
     EXPECT_EQ(host.Sent().back().bytes, Bytes(0xB0, 48, 127));
     EXPECT_EQ(host.Plugin().DeferredMidi().RefusedCount(), kRefused);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's thread makes many more changes than the hand-over queue holds, faster than an
+// audio thread that processes 256-frame blocks takes them: the editor waits for room, and
+// every message reaches the host once, in the order made. (The queue the editor used to
+// share with MIDI through refused what did not fit.)
+std::vector<int> FrequencyValuesSent(const FakeHost& host) {
+    std::vector<int> values;
+    for (const auto& bytes : host.midiOut) {
+        if (bytes[0] == 0xB0 && bytes[1] == 48) values.push_back(bytes[2]);
+    }
+    return values;
+}
+
+TEST(DeferredMidi, AnEditorFasterThanProcessingWaitsAndLosesNothing) {
+    constexpr int kEdits = 1500;
+    const auto edit = [](Instance& instance, int i) {
+        instance.EditorChange(kToggledParameter, (i % 127) / 127.0);
+    };
+    Instance reference;  // a host that takes every message at once
+    reference.Dispatch(effOpen);
+    for (int i = 0; i < kEdits; ++i) edit(reference, i);
+    // More than the audio thread's own queue holds.
+    ASSERT_GT(FrequencyValuesSent(reference.host).size(), std::size_t(DeferredMidiQueue::kCapacity));
+
+    Instance instance;
+    instance.host.productText = "Ardour";
+    instance.Dispatch(effOpen);
+    instance.Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    instance.Dispatch(effSetBlockSize, 0, 256);
+    std::atomic<bool> editorDone{false};
+    std::thread editor([&] {
+        for (int i = 0; i < kEdits; ++i) edit(instance, i);
+        editorDone = true;
+    });
+    float left[256] = {}, right[256] = {};
+    float* channels[] = {left, right};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        instance.effect->processReplacing(instance.effect, channels, channels, 256);
+        if (editorDone && instance.Controller().HandedOverMidi().Size() == 0 &&
+            instance.Controller().DeferredMidi().Size() == 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    editor.join();
+    EXPECT_EQ(FrequencyValuesSent(instance.host), FrequencyValuesSent(reference.host));
+    EXPECT_EQ(instance.Controller().DeferredMidi().RefusedCount(), 0);
+    EXPECT_GE(MidiHandOverQueue::kCapacity, 72u) << "four whole transmissions";
 }
 
 }  // namespace

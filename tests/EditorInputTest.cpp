@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledRowTest, ::testing::Values("0.7", "1", "1
 
 TEST_F(EditorInputTest, WheelOnTheLastListEntryStaysThere) {
     Parameter(kModWave).value = 3;
+    Plugin().Controller().PostValueToEditor(kModWave);
     Window().Wheel(Row(kModWave).TrackBounds().left + 5, Middle(kModWave), 120);
     EXPECT_EQ(Parameter(kModWave).value, 3);
 }

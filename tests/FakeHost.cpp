@@ -52,6 +52,7 @@ VstIntPtr FakeHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, V
         return 0;
     case audioMasterProcessEvents: {
         const auto* events = static_cast<const VstEvents*>(ptr);
+        const std::lock_guard<std::mutex> guard(host->midiMutex);
         for (int i = 0; i < events->numEvents; ++i) {
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
             host->midiOut.push_back(Bytes(midi->midiData[0], midi->midiData[1], midi->midiData[2]));

@@ -4,6 +4,7 @@
 #include "host/EntryPoint.h"
 #include "vst/VstInterface.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct FakeHost {
     vst::VstIntPtr vendorVersion = 0;
     vst::VstIntPtr versionAnswer = 2400;  // audioMasterVersion: real hosts answer 2 or 2300 too
     vst::VstIntPtr processEventsAnswer = 1;
+    // Events may come from the audio thread and the editor's thread at once, as in a real
+    // host: the record of them has a lock of its own.
+    std::mutex midiMutex;
     std::vector<std::vector<unsigned char>> midiOut;  // status, data1, data2
     std::vector<int> midiOffsets;
     std::vector<Automation> automations;

@@ -48,3 +48,20 @@ TEST(RecursiveLock, LeavingEntirelyWithoutHoldingItChangesNothing) {
     });
     other.join();
 }
+
+// The audio thread only ever tries the lock: it must fail at once while another thread holds
+// it, and succeed (again and again) for the thread that holds it.
+TEST(RecursiveLock, TryEnterFailsAtOnceWhileAnotherThreadHoldsIt) {
+    RecursiveLock lock;
+    ASSERT_TRUE(lock.TryEnter());
+    ASSERT_TRUE(lock.TryEnter());
+    std::thread other([&] { EXPECT_FALSE(lock.TryEnter()); });
+    other.join();
+    lock.Leave();
+    lock.Leave();
+    std::thread free([&] {
+        ASSERT_TRUE(lock.TryEnter());
+        lock.Leave();
+    });
+    free.join();
+}

@@ -27,7 +27,6 @@ bool StandaloneController::SendMidiMessage(const IMidiMessage& message) {
 bool StandaloneController::OpenEditor(void* parent) {
     if (!Graphics().OpenWindow(parent)) return false;
     EditorOpened();
-    Graphics().ApplyStoredScale();
     return true;
 }
 

@@ -23,8 +23,8 @@ public:
     // The channel the panel sends and follows on, 1..16.
     int Channel();
 
-    // Editor thread. Opens the editor in `parent` (the application's window) at its stored
-    // scale; false when the window could not be made.
+    // The application's main thread, without the lock. Opens the editor in `parent` (the
+    // application's window) at its stored scale; false when the window could not be made.
     bool OpenEditor(void* parent);
     void CloseEditor();
 

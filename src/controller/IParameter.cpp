@@ -80,8 +80,8 @@ void IParameter::FormatValue(double v, bool isNormalized, bool useValueTexts,
     }
 }
 
-const char* IParameter::DisplayLabel() const {
-    const std::int32_t position = TruncateToInt(value);
+const char* IParameter::DisplayLabelOf(double shown) const {
+    const std::int32_t position = TruncateToInt(shown);
     for (const ValueText& entry : valueTexts) {
         if (entry.value == position && entry.text[0]) return "";
     }

@@ -61,7 +61,9 @@ public:
     // Writes the display text of v into `out` (at most 31 bytes and a zero).
     void FormatValue(double v, bool isNormalized, bool useValueTexts,
                      char (&out)[kParameterTextSize]) const;
-    const char* DisplayLabel() const;
+    const char* DisplayLabel() const { return DisplayLabelOf(value); }
+    // The label shown beside `shown` (the editor's own copy of the value).
+    const char* DisplayLabelOf(double shown) const;
     bool LookupValueText(const char* text, double& found) const;
     double DefaultInRange() const;
 };

@@ -87,10 +87,37 @@ void MorvaneController::ParameterChanged(int index, ParamChangeSource source) {
     HandleMidiMessage(binding->second.Message(channel ? TruncateToInt(channel->value) : 1));
 }
 
-void MorvaneController::MidiReceived(const IMidiMessage& message) {
+namespace {
+bool IsControlChange(const IMidiMessage& message) {
     constexpr std::uint8_t kControlChange = 0xB0;
-    if ((message.status & 0xF0) != kControlChange || message.data1 >= 128) return;
+    return (message.status & 0xF0) == kControlChange && message.data1 < 128;
+}
+}  // namespace
+
+void MorvaneController::MidiReceived(const IMidiMessage& message) {
+    if (!IsControlChange(message)) return;
     LockGuard guard(lock_);
+    Follow(message);
+}
+
+void MorvaneController::MidiReceivedWithoutWaiting(const IMidiMessage& message) {
+    if (!IsControlChange(message)) return;
+    if (!lock_.TryEnter()) {
+        waitingControlChanges_.Keep(message);
+        return;
+    }
+    waitingControlChanges_.TakeAll([this](const IMidiMessage& waiting) { Follow(waiting); });
+    Follow(message);
+    lock_.Leave();
+}
+
+void MorvaneController::CatchUpWithReceivedMidi() {
+    if (waitingControlChanges_.Empty() || !lock_.TryEnter()) return;
+    waitingControlChanges_.TakeAll([this](const IMidiMessage& waiting) { Follow(waiting); });
+    lock_.Leave();
+}
+
+void MorvaneController::Follow(const IMidiMessage& message) {
     const IParameter* channel = MidiChannelParameter(parameters_);
     const int panelChannel = channel ? TruncateToInt(channel->value) : 1;
     if ((message.status & 0x0F) + 1 != panelChannel) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/MidiCcBinding.h"
+#include "controller/WaitingControlChanges.h"
 #include "host/IEffectVST.h"
 
 #include <array>
@@ -27,17 +28,22 @@ public:
     explicit MorvaneController(HostCallbackPointer host);
     ~MorvaneController() override;
 
-    // Any thread. Sends the binding's message when the change calls for it.
+    // Any thread but the audio thread; takes the lock. Sends the binding's message when the
+    // change calls for it.
     void ParameterChanged(int index, ParamChangeSource source) override;
-    // Audio thread, or the thread that reads a MIDI input port. A control change from the
-    // instrument on the panel's channel moves the setting of its controller; the binding
-    // takes the value as sent, so nothing goes back.
+    // The thread that reads a MIDI input port (waits for the lock), or the audio thread
+    // (never waits: a control change it cannot follow now is followed at the next processing
+    // call). A control change from the instrument on the panel's channel moves the setting
+    // of its controller; the binding takes the value as sent, so nothing goes back.
     void MidiReceived(const IMidiMessage& message) override;
+    void MidiReceivedWithoutWaiting(const IMidiMessage& message) override;
+    void CatchUpWithReceivedMidi() override;
     // Audio thread. Two channels straight through.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
     bool PassesAudioThrough() const override { return true; }
 
-    // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults.
+    // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults. The
+    // lock is taken for each setting alone, never across a pause.
     void TransmitControllerState(bool resetToDefaults);
 
     // Editor thread. The application's own commands; none in the plugin.
@@ -54,10 +60,13 @@ protected:
 
 private:
     void BuildEditor(std::unique_ptr<IControl> belowPanel);
+    // With the lock held.
+    void Follow(const IMidiMessage& controlChange);
 
     BindingTable bindings_;
     // Controller number to the bound parameter's index, -1 where none is bound.
     std::array<int, 128> parameterOfController_;
+    WaitingControlChanges waitingControlChanges_;  // the audio thread's
     std::unique_ptr<IGraphics> graphics_;
     StandaloneCommands* standalone_ = nullptr;
 };

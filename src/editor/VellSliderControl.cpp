@@ -73,9 +73,10 @@ bool VellSliderControl::Paint(IGraphics& graphics) {
 
     if (Plugin()->IsValidParameter(ParamIndex())) {
         const IParameter& parameter = BoundParameter();
+        const double shown = graphics.ShownValue(ParamIndex());
         char text[kParameterTextSize];
-        parameter.FormatValue(parameter.value, false, true, text);
-        valueText_ = std::string(text) + " " + parameter.DisplayLabel();
+        parameter.FormatValue(shown, false, true, text);
+        valueText_ = std::string(text) + " " + parameter.DisplayLabelOf(shown);
         graphics.RenderText(textStyle_, valueText_, valueBounds_.scaled);
     }
     return true;
@@ -151,7 +152,8 @@ void VellSliderControl::WheelTurned(int x, int, const IMouseKeys& keys, int notc
         double increment = notches * parameter.step;
         if (keys.ctrl && !keys.shift) increment *= 5.0;
         if (keys.ctrl && keys.shift && increment > 1.0) increment /= 2.0;
-        SetValue(parameter.NormalizedOf(parameter.value + increment));
+        const double shown = Graphics() ? Graphics()->ShownValue(ParamIndex()) : parameter.min;
+        SetValue(parameter.NormalizedOf(shown + increment));
         break;
     }
     case kKindNone:

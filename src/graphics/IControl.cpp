@@ -62,7 +62,9 @@ bool IControl::HitTest(int x, int y) const {
 void IControl::MarkDirty(bool push) {
     value_ = std::clamp(value_, 0.0, 1.0);
     dirty_ = true;
-    if (push && paramIndex_ >= 0 && plugin_) plugin_->SetParameterFromEditor(paramIndex_, value_);
+    if (!push || paramIndex_ < 0 || !plugin_) return;
+    const double shown = plugin_->SetParameterFromEditor(paramIndex_, value_);
+    if (graphics_ && plugin_->IsValidParameter(paramIndex_)) graphics_->ShowValue(paramIndex_, shown);
 }
 
 void IControl::Place(const IBounds& design, const IBounds& designMouse, double scale) {

@@ -27,7 +27,8 @@ public:
     // Draws the control into the back buffer; true when something was drawn.
     virtual bool Paint(IGraphics& graphics) = 0;
     virtual void ApplyScale(double /*scale*/) {}
-    // Any thread with the plugin lock held: the plugin's value for the bound parameter.
+    // Editor thread (and the construction thread): the plugin's value for the bound
+    // parameter, from the mailbox.
     virtual void TakeValueFromPlugin(double normalized);
     // Editor thread: a value the user picked or typed.
     virtual void TakeValueFromUser(double normalized);

@@ -96,6 +96,17 @@ IControl* IGraphics::ControlAt(int index) const {
 
 double IGraphics::Scale() const { return guiResize_ ? guiResize_->Scale() : 1.0; }
 
+double IGraphics::ShownValue(int paramIndex) const {
+    if (paramIndex < 0 || paramIndex >= int(shownValues_.size())) return 0.0;
+    return shownValues_[std::size_t(paramIndex)];
+}
+
+void IGraphics::ShowValue(int paramIndex, double value) {
+    if (paramIndex < 0) return;
+    if (paramIndex >= int(shownValues_.size())) shownValues_.resize(std::size_t(paramIndex) + 1);
+    shownValues_[std::size_t(paramIndex)] = value;
+}
+
 // ---- Drawing ----
 
 // The measured box keeps the top and the anchor of `bounds`: left-aligned texts keep the
@@ -176,10 +187,14 @@ bool IGraphics::OpenWindow(void* parent) {
     const int timerPeriod = int(1000.0 / std::max(frameRate_, 1));
     if (!services_->OpenWindow(parent, placement, timerPeriod)) return false;
     for (auto& control : controls_) control->MarkDirty(false);
-    return true;
+    if (guiResize_) guiResize_->ApplyStoredScale();
+    if (services_->StartServing()) return true;
+    CloseWindow();
+    return false;
 }
 
 void IGraphics::CloseWindow() {
+    services_->StopServing();
     entry_.Close(*services_);
     services_->CloseWindow();
 }
@@ -204,10 +219,6 @@ void IGraphics::PrepareForPlugin() {
     guiResize_->AttachToEditor();
 }
 
-void IGraphics::ApplyStoredScale() {
-    if (guiResize_) guiResize_->ApplyStoredScale();
-}
-
 void IGraphics::TakeValueFromPlugin(int paramIndex, double normalized) {
     for (auto& control : controls_) {
         if (control->ParamIndex() == paramIndex) control->TakeValueFromPlugin(normalized);
@@ -230,14 +241,14 @@ void IGraphics::PromptForValue(IControl* control, int paramIndex, const IBounds&
     if (listed) {
         PromptWithList(*control, paramIndex, bounds);
     } else {
-        entry_.Open(*services_, plugin_, *control, paramIndex, bounds);
+        entry_.Open(*services_, plugin_, *control, paramIndex, bounds, ShownValue(paramIndex));
     }
 }
 
 void IGraphics::PromptWithList(IControl& control, int paramIndex, const IBounds& bounds) {
     const IParameter& parameter = plugin_.Parameter(paramIndex);
     char current[kParameterTextSize];
-    parameter.FormatValue(parameter.value, false, true, current);
+    parameter.FormatValue(ShownValue(paramIndex), false, true, current);
     IMenuModel menu;
     const int count = int(parameter.valueTexts.size());
     for (int i = 0; i < count; ++i) {
@@ -284,7 +295,10 @@ bool IGraphics::EntryJustFocused() const {
     return entry_.IsOpen() && entry_.CurrentState() == ValueEntry::State::kFocused;
 }
 
+// Input acts on the values the plugin has now: what waits in the mailbox is taken first, as a
+// redraw tick would.
 void IGraphics::ButtonPressed(int x, int y, const IMouseKeys& keys) {
+    plugin_.DeliverPostedValuesToEditor();
     if (EntryJustFocused()) {
         if (keys.left || keys.right) entry_.CancelRequested();
         return;
@@ -313,11 +327,13 @@ void IGraphics::PointerMoved(int x, int y, const IMouseKeys& keys) {
 }
 
 void IGraphics::DoubleClicked(int x, int y, const IMouseKeys& keys) {
+    plugin_.DeliverPostedValuesToEditor();
     if (EntryJustFocused()) return;
     router_.DoubleClick(x, y, keys);
 }
 
 void IGraphics::WheelTurned(int x, int y, const IMouseKeys& keys, int delta) {
+    plugin_.DeliverPostedValuesToEditor();
     if (EntryJustFocused()) return;
     if (entry_.IsOpen()) {
         entry_.CancelRequested();
@@ -332,6 +348,7 @@ void IGraphics::PointerLeftWindow() {
 }
 
 bool IGraphics::KeyPressed(int x, int y, int virtualKey) {
+    plugin_.DeliverPostedValuesToEditor();
     if (EntryJustFocused()) return false;
     return router_.Key(x, y, virtualKey);
 }
@@ -339,8 +356,6 @@ bool IGraphics::KeyPressed(int x, int y, int virtualKey) {
 bool IGraphics::EntryAcceptsCharacter(unsigned character) {
     return entry_.AcceptsCharacter(character);
 }
-
-RecursiveLock* IGraphics::EditorLock() { return &plugin_.Lock(); }
 
 void IGraphics::TimerTick() {
     plugin_.EditorTimerTick();

@@ -21,7 +21,8 @@ class IEffectBase;
 // The editor's graphics object: owns the controls, the back buffer the controls paint into,
 // and the editor side of the window (which control an event goes to, the redraw cycle, menus,
 // value entry and dialogs). The operating system is reached only through WindowServices.
-// Everything runs on the editor thread, except TakeValueFromPlugin (see IEditorLink).
+// Everything runs on the editor thread (see IEditorLink for the host's calls); values reach
+// it through the plugin's mailbox, and the controls draw only the values it holds itself.
 class IGraphics : public IEditorLink, public platform::WindowEvents {
 public:
     IGraphics(IEffectBase& plugin, int width, int height, int frameRate);
@@ -44,6 +45,8 @@ public:
     IGuiResize* GuiResize() const { return guiResize_; }
     void SetMouseOverTracking(bool on) { router_.SetMouseOverTracking(on); }
     double Scale() const;
+    // Editor thread: the value (natural units) the editor shows for a parameter.
+    double ShownValue(int paramIndex) const;
 
     // ---- Drawing into the back buffer ----
     // Measures one line: height is the style's size; see the alignment rules in the .cpp.
@@ -78,8 +81,8 @@ public:
     bool OpenWindow(void* parent) override;
     void CloseWindow() override;
     void PrepareForPlugin() override;
-    void ApplyStoredScale() override;
     void TakeValueFromPlugin(int paramIndex, double normalized) override;
+    void ShowValue(int paramIndex, double value) override;
     void RebuildSurface(int width, int height) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -98,7 +101,6 @@ public:
     void EntryCommitRequested() override { entry_.CommitRequested(); }
     void EntryCancelRequested() override { entry_.CancelRequested(); }
     bool EntryAcceptsCharacter(unsigned character) override;
-    RecursiveLock* EditorLock() override;
 
 private:
     void MakeBackBuffer();
@@ -114,6 +116,7 @@ private:
     ValueEntry entry_;
     IGuiResize* guiResize_ = nullptr;
     std::unique_ptr<IGuiResize> pendingGuiResize_;
+    std::vector<double> shownValues_;  // by parameter index
     platform::PixelBuffer backBuffer_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cairo_ = nullptr;

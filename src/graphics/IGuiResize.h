@@ -30,7 +30,8 @@ public:
     // Inside AttachEditor, once the handles are in the control list: records every control's
     // design rectangles and lets each control apply the scale.
     void AttachToEditor();
-    // Editor thread, each time the editor window has opened: applies the stored scale.
+    // Host's user-interface thread, each time the editor window has opened and before it is
+    // served: applies the stored scale.
     void ApplyStoredScale();
 
     double Scale() const { return scale_; }

@@ -13,14 +13,14 @@ constexpr unsigned kBackspace = 8;
 }
 
 bool ValueEntry::Open(platform::WindowServices& services, IEffectBase& plugin, IControl& owner,
-                      int paramIndex, const IBounds& bounds) {
+                      int paramIndex, const IBounds& bounds, double shownValue) {
     if (IsOpen() || !plugin.IsValidParameter(paramIndex)) return false;
     plugin_ = &plugin;
     owner_ = &owner;
     paramIndex_ = paramIndex;
     state_ = State::kIdle;
     platform::EntryField field;
-    field.text = InitialText(plugin.Parameter(paramIndex));
+    field.text = InitialText(plugin.Parameter(paramIndex), shownValue);
     field.bounds = bounds;
     field.style = owner.TextStyle();
     field.maxLength = owner.EntryLengthLimit();
@@ -89,12 +89,12 @@ bool ValueEntry::KindAccepts(ParameterKind kind, unsigned character) {
     return true;
 }
 
-std::string ValueEntry::InitialText(const IParameter& parameter) {
+std::string ValueEntry::InitialText(const IParameter& parameter, double value) {
     char text[64];
     if (parameter.displayPrecision == 0) {
-        std::snprintf(text, sizeof text, "%d", TruncateToInt(parameter.value));
+        std::snprintf(text, sizeof text, "%d", TruncateToInt(value));
     } else {
-        std::snprintf(text, sizeof text, "%.*f", int(parameter.displayPrecision), parameter.value);
+        std::snprintf(text, sizeof text, "%.*f", int(parameter.displayPrecision), value);
     }
     return text;
 }

@@ -17,10 +17,10 @@ class ValueEntry {
 public:
     enum class State { kIdle, kFocused, kRepainted, kCancel, kCommit };
 
-    // Editor thread. Opens the field with the parameter's current value; false when a field
-    // is already open or the platform could not make one.
+    // Editor thread. Opens the field with the value the editor shows for the parameter;
+    // false when a field is already open or the platform could not make one.
     bool Open(platform::WindowServices& services, IEffectBase& plugin, IControl& owner,
-              int paramIndex, const IBounds& bounds);
+              int paramIndex, const IBounds& bounds, double shownValue);
     // Editor thread, each timer tick. True when the tick was spent on the field (its state
     // was not idle); the redraw cycle then waits for the next tick.
     bool ServeTick(platform::WindowServices& services);
@@ -39,7 +39,7 @@ public:
     bool AcceptsCharacter(unsigned character) const;
     static bool KindAccepts(ParameterKind kind, unsigned character);
     // The text the field starts with: "%.*f" with the display precision, or the whole part.
-    static std::string InitialText(const IParameter& parameter);
+    static std::string InitialText(const IParameter& parameter, double value);
 
 private:
     void Commit(platform::WindowServices& services);

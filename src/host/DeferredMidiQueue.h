@@ -15,12 +15,12 @@
 // times reach the instrument as far apart as they were made. A message never comes before
 // the one queued ahead of it, and what does not fit in a block waits for the next.
 //
-// Not thread-safe: the owner calls it with its instance lock held.
+// The audio thread's own: the MIDI of other threads reaches it through a hand-over queue.
 class DeferredMidiQueue {
 public:
     static constexpr int kCapacity = 512;
 
-    // Any thread. False when the queue is full: the message is refused and counted.
+    // Audio thread. False when the queue is full: the message is refused and counted.
     bool Push(const IMidiMessage& message, bool keepsOwnOffset);
 
     // Audio thread, at the start of a processing call: opens a block of `frames` frames in

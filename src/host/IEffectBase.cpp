@@ -110,12 +110,15 @@ bool IEffectBase::MidiKeyName(int /*key*/, char* text) {
     return false;
 }
 
-void IEffectBase::SetParameterFromEditor(int index, double normalized) {
+double IEffectBase::SetParameterFromEditor(int index, double normalized) {
     LockGuard guard(lock_);
-    if (!IsValidParameter(index)) return;
+    if (!IsValidParameter(index)) return 0.0;
     Parameter(index).ApplyNormalized(normalized);
+    const double value = Parameter(index).value;
+    postedValues_.PostShownValue(index, value);
     ReportParameterToHost(index, normalized);
     ParameterChanged(index, kChangeFromEditor);
+    return value;
 }
 
 void IEffectBase::SetEditorAvailable(int width, int height) {
@@ -127,32 +130,41 @@ void IEffectBase::AttachEditor(IEditorLink* editor) {
     LockGuard guard(lock_);
     editor_ = editor;
     editor_->PrepareForPlugin();
-    RefreshEditorControls();
+    for (int i = 0; i < ParameterCount(); ++i) {
+        editor_->ShowValue(i, Parameter(i).value);
+        editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
+    }
     SetEditorAvailable(editor->Width(), editor->Height());
 }
 
+// The host reads the editor's size under the lock, from its own thread.
 void IEffectBase::ResizeEditorWindow(int width, int height) {
     if (!hasEditor_) return;
-    EditorSizeChanged(width, height);
+    {
+        LockGuard guard(lock_);
+        EditorSizeChanged(width, height);
+    }
     if (editor_) editor_->RebuildSurface(width, height);
 }
 
 void IEffectBase::RefreshEditorControls() {
-    if (!editor_) return;
-    for (int i = 0; i < ParameterCount(); ++i) {
-        editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
-    }
+    for (int i = 0; i < ParameterCount(); ++i) PostValueToEditor(i);
+}
+
+void IEffectBase::PostValueToEditor(int index) {
+    PostValueToEditor(index, Parameter(index).NormalizedOf(Parameter(index).value));
+}
+
+void IEffectBase::PostValueToEditor(int index, double position) {
+    postedValues_.Post(index, position, Parameter(index).value);
 }
 
 void IEffectBase::DeliverPostedValuesToEditor() {
-    const std::uint64_t posted = postedValues_.TakeAll();
-    if (posted == 0) return;
-    LockGuard guard(lock_);
-    if (!editor_) return;
+    const EditorValueMailbox::Taken taken = postedValues_.TakeAll();
+    if (taken.shown == 0 || !editor_) return;
     for (int i = 0; i < ParameterCount() && i < EditorValueMailbox::kCapacity; ++i) {
-        if (posted >> i & 1) {
-            editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
-        }
+        if (taken.shown >> i & 1) editor_->ShowValue(i, postedValues_.Value(i));
+        if (taken.moved >> i & 1) editor_->TakeValueFromPlugin(i, postedValues_.Position(i));
     }
 }
 

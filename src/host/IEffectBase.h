@@ -56,35 +56,52 @@ public:
     IEffectBase& operator=(const IEffectBase&) = delete;
 
     virtual void Reset() {}
-    // Any thread. Runs after a parameter changed or may have changed.
+    // Any thread but the audio thread; takes the lock. Runs after a parameter changed or may
+    // have changed.
     virtual void ParameterChanged(int index, ParamChangeSource source);
     // Audio thread. Default: input i to output i, other outputs zero-filled.
     virtual void ProcessBlock(double** inputs, double** outputs, int frames);
     virtual void EditorOpened() {}
     virtual void EditorClosing() {}
     virtual void Activate(bool /*on*/) {}
+    // Audio thread (MIDI through), or any thread that holds the lock (messages the plugin
+    // makes).
     virtual void HandleMidiMessage(const IMidiMessage& message);
-    // Audio thread, or the thread that reads a MIDI input port: a message from outside
-    // arrived, before anything else is done with it.
+    // The thread that reads a MIDI input port: a message from outside arrived, before
+    // anything else is done with it. May wait for the lock.
     virtual void MidiReceived(const IMidiMessage& /*message*/) {}
+    // Audio thread: the same without ever waiting. What needs the lock while another thread
+    // holds it is kept for CatchUpWithReceivedMidi.
+    virtual void MidiReceivedWithoutWaiting(const IMidiMessage& /*message*/) {}
+    // Audio thread, at the start of every processing call: what MidiReceivedWithoutWaiting
+    // had to keep is done now if the lock is free, or waits for the next call.
+    virtual void CatchUpWithReceivedMidi() {}
     virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
     virtual bool MidiKeyName(int key, char* text);
     virtual bool SerializeParams(StateChunk& chunk);
     virtual int UnserializeParams(const StateChunk& chunk, int position);
-    // Editor thread. The user changed a value in the editor.
-    virtual void SetParameterFromEditor(int index, double normalized);
+    // Editor thread (or the test entry standing in for it). The user changed a value in the
+    // editor. Returns the parameter's new value (natural units; 0 for an index out of
+    // range), which the value texts show; the mailbox brings it too.
+    virtual double SetParameterFromEditor(int index, double normalized);
     virtual void ReportParameterToHost(int index, double normalized) = 0;
     virtual void NotifyHostOfProgramChange() = 0;
+    // Editor thread: the editor took a new size.
     virtual void ResizeEditorWindow(int width, int height);
     virtual void InitForHost() = 0;
+    // Construction thread: the editor's controls take every value at once.
     virtual void AttachEditor(IEditorLink* editor);
     // Any thread: sends one message to the host; true when the host took it.
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
+    // Any thread with the lock held: every row takes its parameter's value at the editor's
+    // next redraw tick.
     virtual void RefreshEditorControls();
-    // Any thread with the lock held: the editor shows the parameter's value at its next
-    // redraw tick (the editor itself is only touched on its own thread).
-    void PostValueToEditor(int index) { postedValues_.Post(index); }
-    // Editor thread: the controls take the values posted since the last call.
+    // Any thread with the lock held: the row of the parameter takes its value (at
+    // `position`, or where the value is) at the editor's next redraw tick. The editor itself
+    // is only ever touched on its own thread.
+    void PostValueToEditor(int index);
+    void PostValueToEditor(int index, double position);
+    // Editor thread: the controls take the values posted since the last call. Takes no lock.
     void DeliverPostedValuesToEditor();
     // Editor thread, at every tick of the editor's redraw timer before it repaints.
     virtual void EditorTimerTick() { DeliverPostedValuesToEditor(); }
@@ -110,11 +127,13 @@ public:
     bool SaveProgramFile(const std::string& path, std::string* reason = nullptr);
     bool LoadProgramFile(const std::string& path, std::string* reason = nullptr);
 
-    // Processing entry points with the lock held by the caller. Host buffers of any length
+    // Audio thread, without the lock: the processing entry points. Host buffers of any length
     // are processed in pieces of at most the block size.
     void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
     void ProcessDouble(double** inputs, double** outputs, int frames);
 
+    // The instance lock: taken briefly by the host's threads and the editor thread, never
+    // across a sleep, a file, a window call or a dialog; the audio thread only tries it.
     RecursiveLock& Lock() { return lock_; }
     bool IsValidParameter(int index) const {
         return index >= 0 && index < int(parameters_.size());

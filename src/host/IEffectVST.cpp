@@ -2,6 +2,7 @@
 
 #include "host/VstCallbacks.h"
 #include "host/VstRecords.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,19 +153,47 @@ void IEffectVST::SendWaitingSizeRequest() {
 }
 
 bool IEffectVST::SendMidiMessage(const IMidiMessage& message) {
-    if (defersMidi_) {
-        LockGuard guard(lock_);
-        if (!processing_) return deferredMidi_.Push(message, passingThrough_);
+    if (!defersMidi_) return SendToHost(message);
+    if (passingThrough_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        return deferredMidi_.Push(message, true);
     }
-    return SendToHost(message);
+    HandOverToAudioThread(message);
+    return true;
+}
+
+// A full queue means the audio thread has not taken messages for a while: the sender lets go
+// of the lock and waits for room, a millisecond at a time. A host that stopped processing
+// for good gets no more than this much waiting; the message is then dropped.
+void IEffectVST::HandOverToAudioThread(const IMidiMessage& message) {
+    constexpr int kLongestWaitMs = 2000;
+    for (int waited = 0; !handOver_.TryPush(message); ++waited) {
+        if (waited == kLongestWaitMs) return;
+        const int held = lock_.LeaveEntirely();
+        platform::SleepMilliseconds(1);
+        lock_.EnterAgain(held);
+    }
+}
+
+// Taken before anything new joins the audio thread's queue, so that the order of sending
+// stays; what does not fit stays handed over.
+void IEffectVST::TakeHandedOverMidi() {
+    IMidiMessage message;
+    while (deferredMidi_.Size() < DeferredMidiQueue::kCapacity && handOver_.Pop(message)) {
+        deferredMidi_.Push(message, false);
+    }
 }
 
 void IEffectVST::BeginProcessing(int frames) {
-    processing_ = true;
+    CatchUpWithReceivedMidi();
     if (!defersMidi_) return;
+    TakeHandedOverMidi();
     deferredMidi_.StartBlock(frames, DeferredMidiQueue::SpacingFrames(sampleRate_));
     IMidiMessage message;
     while (deferredMidi_.PopDue(message)) SendToHost(message);
+}
+
+void IEffectVST::WaitForAudioCalls() const {
+    while (audioCalls_.load(std::memory_order_acquire) > 0) platform::SleepMilliseconds(1);
 }
 
 bool IEffectVST::SendToHost(const IMidiMessage& message) {
@@ -214,8 +243,8 @@ void IEffectVST::SetParameterFromHost(int index, float value) {
     LockGuard guard(lock_);
     if (!IsValidParameter(index) || !std::isfinite(value)) return;
     const double normalized = std::clamp(double(value), 0.0, 1.0);
-    if (editor_) editor_->TakeValueFromPlugin(index, normalized);
     Parameter(index).ApplyNormalized(normalized);
+    PostValueToEditor(index, normalized);
     ParameterChanged(index, kChangeFromHost);
 }
 

@@ -10,29 +10,30 @@ IEffectVST* InstanceOf(AEffect* effect) {
     return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
 }
 
-// Marks one processing call of an instance for the life of a scope.
-class ProcessingCall {
+// Marks one call of the audio thread in an instance for the life of a scope.
+class AudioCall {
 public:
-    ProcessingCall(IEffectVST& instance, VstInt32 frames) : instance_(instance) {
-        instance_.BeginProcessing(frames);
-    }
-    ~ProcessingCall() { instance_.EndProcessing(); }
-    ProcessingCall(const ProcessingCall&) = delete;
-    ProcessingCall& operator=(const ProcessingCall&) = delete;
+    explicit AudioCall(IEffectVST& instance) : instance_(instance) { instance_.EnterAudioCall(); }
+    ~AudioCall() { instance_.LeaveAudioCall(); }
+    AudioCall(const AudioCall&) = delete;
+    AudioCall& operator=(const AudioCall&) = delete;
 
 private:
     IEffectVST& instance_;
 };
 
-// Audio thread. Asks for MIDI on every call, then processes with the lock held.
+// Audio thread. Asks for MIDI on every call, then processes without waiting for the lock:
+// what the other threads change while processing runs (parameters, the editor) is not what
+// processing reads, and a host changes the block size and the speaker arrangement only
+// while it does not process.
 template <typename Work>
 void Process(AEffect* effect, VstInt32 frames, Work&& work) {
     IEffectVST* instance = InstanceOf(effect);
     if (!instance) return;
     try {
-        LockGuard guard(instance->Lock());
+        const AudioCall call(*instance);
         instance->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
-        const ProcessingCall call(*instance, frames);
+        instance->BeginProcessing(frames);
         work(*instance);
     } catch (...) {
     }
@@ -45,12 +46,24 @@ VstIntPtr VstDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
     IEffectVST* instance = InstanceOf(effect);
     if (!instance) return 0;
     try {
-        if (opcode == effClose) {
-            // A call still running on another thread holds the lock: it ends before the
-            // instance goes.
+        switch (opcode) {
+        case effClose:
+            // A call still running on another thread ends before the instance goes: the
+            // host's calls hold the lock, the audio thread's are counted.
             { LockGuard wait(instance->Lock()); }
+            instance->WaitForAudioCalls();
             delete instance;
             return 0;
+        case effProcessEvents: {
+            const AudioCall call(*instance);
+            return instance->ProcessEvents(ptr);
+        }
+        case effEditOpen:
+        case effEditClose:
+            // Closing waits for the editor's own thread (X11), whose work may need the lock.
+            return instance->Dispatch(opcode, index, value, ptr, opt);
+        default:
+            break;
         }
         LockGuard guard(instance->Lock());
         return instance->Dispatch(opcode, index, value, ptr, opt);

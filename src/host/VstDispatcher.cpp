@@ -1,6 +1,6 @@
-// The dispatcher of a VST instance: one request per opcode, answered with the lock held.
+// The dispatcher of a VST instance: one request per opcode, answered with the lock held
+// (see VstCallbacks.cpp for the requests that are not).
 #include "host/IEffectVST.h"
-#include "host/ScopedFlag.h"
 #include "host/VstRecords.h"
 
 #include <algorithm>
@@ -95,8 +95,6 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         return GetChunk(index != 0, static_cast<void**>(ptr));
     case effSetChunk:
         return SetChunk(index != 0, ptr, value);
-    case effProcessEvents:
-        return ProcessEvents(ptr);
     case effCanBeAutomated:
         return 1;
     case effString2Parameter:
@@ -163,7 +161,6 @@ VstIntPtr IEffectVST::OpenEditor(void* parent) {
     editorHostThread_ = std::this_thread::get_id();
     if (!editor_->OpenWindow(parent)) return 0;
     EditorOpened();
-    editor_->ApplyStoredScale();
     return 1;
 }
 
@@ -215,9 +212,16 @@ VstIntPtr IEffectVST::SetChunk(bool isProgram, const void* data, VstIntPtr size)
     return 1;
 }
 
+// The editor's messages handed over before these events go out before them, as they were
+// sent first.
 VstIntPtr IEffectVST::ProcessEvents(const void* ptr) {
     if (!ptr) return 0;
-    const ScopedFlag through(passingThrough_);  // what goes out now keeps the events' offsets
+    if (defersMidi_) TakeHandedOverMidi();
+    passingThrough_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    struct ThroughEnds {
+        std::atomic<std::thread::id>& through;
+        ~ThroughEnds() { through.store(std::thread::id(), std::memory_order_relaxed); }
+    } throughEnds{passingThrough_};
     const auto* list = static_cast<const VstEvents*>(ptr);
     // The list is declared with two entries; a host passes as many as it counts.
     VstEvent* const* events = list->events;
@@ -231,7 +235,7 @@ VstIntPtr IEffectVST::ProcessEvents(const void* ptr) {
             message.status = std::uint8_t(midi->midiData[0]);
             message.data1 = std::uint8_t(midi->midiData[1]);
             message.data2 = std::uint8_t(midi->midiData[2]);
-            MidiReceived(message);
+            MidiReceivedWithoutWaiting(message);
             HandleMidiMessage(message);
         } else if (event->type == kVstSysExType) {
             const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
@@ -253,8 +257,9 @@ VstIntPtr IEffectVST::StringToParameter(int index, const char* text) {
         value = std::strtod(text, nullptr);
         if (!std::isfinite(value)) value = 0.0;
     }
-    if (editor_) editor_->TakeValueFromPlugin(index, parameter.NormalizedOf(value));
+    const double position = parameter.NormalizedOf(value);
     parameter.value = std::clamp(value, parameter.min, parameter.max);
+    PostValueToEditor(index, position);
     ParameterChanged(index, kChangeFromHost);
     return 1;
 }

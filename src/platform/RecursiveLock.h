@@ -10,7 +10,10 @@ public:
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
+    // Any thread. Enter waits while another thread holds the lock; TryEnter never waits and
+    // is true when the lock is now held (once more) by the calling thread.
     void Enter();
+    bool TryEnter();
     void Leave();
     // The owning thread lets the lock go however often it entered it, so that another thread
     // can take it while the owner waits; returns that count for EnterAgain.

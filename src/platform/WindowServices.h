@@ -6,10 +6,10 @@
 // system calls, and reports what the window receives through WindowEvents. Every call in
 // both directions happens on the editor thread: the host's user-interface thread, or, where
 // the system gives a plugin window no event loop of the host's (X11), a thread of the
-// implementation's own that holds the editor's lock whenever it calls into the editor.
+// implementation's own, started by StartServing. That thread holds no lock: the editor's
+// state is its own, and the plugin's values reach it through a lock-free mailbox.
 
 #include "graphics/GraphicsTypes.h"
-#include "platform/RecursiveLock.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,9 +83,6 @@ public:
 
     // The value-entry field took the keyboard focus.
     virtual void EntryFocused() = 0;
-    // The lock the editor's state is kept under, or null when the editor runs only on the
-    // host's user-interface thread.
-    virtual RecursiveLock* EditorLock() { return nullptr; }
 
     // The field asks to apply its text: Return, loss of focus, or its own commit notice.
     virtual void EntryCommitRequested() = 0;
@@ -105,6 +102,14 @@ public:
     // and starts the redraw timer with the given period. False when the window could not be
     // made (on Linux there is no window: the host is told the editor cannot open).
     virtual bool OpenWindow(void* parent, const IBounds& placement, int timerPeriodMs) = 0;
+    // Host's user-interface thread, once the opened window has taken its size and scale:
+    // from now on the window is served (where the implementation has a thread of its own,
+    // that thread starts here and nothing else touches the editor until CloseWindow). False
+    // when it cannot be served.
+    virtual bool StartServing() { return true; }
+    // Host's user-interface thread: the window is no longer served (a thread of the
+    // implementation's own has ended when this returns), so that the editor can be closed.
+    virtual void StopServing() {}
     // Destroys the window and stops its timer; nothing when none is open.
     virtual void CloseWindow() = 0;
     virtual bool IsWindowOpen() const = 0;

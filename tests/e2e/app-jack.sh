@@ -425,7 +425,8 @@ check "with no display it ends with 1 and writes nothing" \
     bash -c '(( $1 == 1 )) && cmp -s "$2" "$3"' _ "$status" "$work/settings.before" "$settings"
 
 # --- The end of the X server: the application saves, says so and ends ---
-sed -i 's/^VCF - Frequency=.*/VCF - Frequency=64/' "$settings"
+# No remembered port that is not there, whose message would cover the window.
+sed -i 's/^VCF - Frequency=.*/VCF - Frequency=64/; s/^output=.*/output=/' "$settings"
 "$application" --midi-api jack > /dev/null 2> "$work/lost.err" &
 app_pid=$!
 for tries in $(seq 50); do grep -q "window shown" "$work/lost.err" && break; sleep 0.1; done
@@ -444,6 +445,7 @@ check "when the X server ends, the application saves the change, says so and end
     bash -c '(( $1 == 1 )) && grep -qx "VCF - Frequency=1" "$2" && grep -q "connection to the X display was lost" "$3"' \
     _ "$status" "$settings" "$work/lost.err"
 grep -i 'x connection\|display' "$work/lost.err" | sed 's/^/  said: /'
+grep 'VCF - Frequency' "$settings" | sed 's/^/  saved: /'
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -40,7 +40,9 @@ start_x11_session || give_up "a virtual display with a window manager"
 export JACK_DEFAULT_SERVER="morvane-editor-$$" JACK_NO_START_SERVER=1  # no client starts a server of its own
 source "$repo/scripts/lib/jack-leftovers.sh"
 clear_stale_jack_servers
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+# 256 frames: a processing call held up by the editor loses its block and the MIDI in it
+# (at 1024 frames a 20 ms stall went unseen).
+jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
 jack_lsp >/dev/null 2>&1 || give_up "a JACK server" "$(tail -n 5 "$work/jackd.log")"
@@ -68,7 +70,7 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
   <Extra>
     <AudioMIDISetup>
       <EngineStates>
-        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
+        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="256" n-periods="2" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
       </EngineStates>
     </AudioMIDISetup>
   </Extra>

@@ -36,6 +36,17 @@ void RecursiveLock::Enter() {
     ++lock.depth;
 }
 
+bool RecursiveLock::TryEnter() {
+    CountedMutex& lock = MutexIn(storage_);
+    const std::thread::id self = std::this_thread::get_id();
+    if (lock.owner.load(std::memory_order_relaxed) != self) {
+        if (!lock.mutex.try_lock()) return false;
+        lock.owner.store(self, std::memory_order_relaxed);
+    }
+    ++lock.depth;
+    return true;
+}
+
 void RecursiveLock::Leave() {
     CountedMutex& lock = MutexIn(storage_);
     if (--lock.depth > 0) return;

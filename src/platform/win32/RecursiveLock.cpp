@@ -15,6 +15,7 @@ CRITICAL_SECTION* SectionIn(unsigned char* storage) {
 RecursiveLock::RecursiveLock() { InitializeCriticalSection(new (storage_) CRITICAL_SECTION); }
 RecursiveLock::~RecursiveLock() { DeleteCriticalSection(SectionIn(storage_)); }
 void RecursiveLock::Enter() { EnterCriticalSection(SectionIn(storage_)); }
+bool RecursiveLock::TryEnter() { return TryEnterCriticalSection(SectionIn(storage_)) != 0; }
 void RecursiveLock::Leave() { LeaveCriticalSection(SectionIn(storage_)); }
 
 int RecursiveLock::LeaveEntirely() {

@@ -47,8 +47,9 @@ platform::x11::ApplicationWindowX11::Placement RememberedPlacement(
     return placement;
 }
 
-// The editor's own thread serves the window and holds the instance lock while it does; this
-// thread only watches the top-level window and waits for Quit or a signal.
+// The editor's own thread serves the window; this thread only watches the top-level window
+// and waits for Quit or a signal. Neither holds the instance lock while it opens or closes the
+// editor: closing waits for the editor's thread, whose work may need the lock.
 int RunWindow(ControllerApplication& application, const AppOptions& options) {
     StandaloneController& controller = application.Controller();
     platform::x11::ApplicationWindowX11 window;
@@ -58,12 +59,9 @@ int RunWindow(ControllerApplication& application, const AppOptions& options) {
         return 1;
     }
     application.ConnectPortsAtFirstTick(options);
-    {
-        LockGuard guard(controller.Lock());
-        if (!controller.OpenEditor(window.Handle())) {
-            std::fprintf(stderr, "morvane-controller: the editor window could not be made\n");
-            return 1;
-        }
+    if (!controller.OpenEditor(window.Handle())) {
+        std::fprintf(stderr, "morvane-controller: the editor window could not be made\n");
+        return 1;
     }
     ShutdownSignals::AcceptOnThisThread();
     window.Show();
@@ -72,10 +70,7 @@ int RunWindow(ControllerApplication& application, const AppOptions& options) {
     std::fflush(stderr);
     window.Run(
         [&application] { return application.QuitRequested() || ShutdownSignals::Received(); },
-        [&controller] {
-            LockGuard guard(controller.Lock());
-            controller.CloseEditor();
-        },
+        [&controller] { controller.CloseEditor(); },
         [&application](int x, int y) { application.NoteWindowPosition(x, y); });
     if (window.DisplayLost()) {
         std::fprintf(stderr, "morvane-controller: the connection to the X display was lost; "

@@ -13,22 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Holds the lock, when there is one, for a scope.
-class OptionalLock {
-public:
-    explicit OptionalLock(RecursiveLock* lock) : lock_(lock) {
-        if (lock_) lock_->Enter();
-    }
-    ~OptionalLock() {
-        if (lock_) lock_->Leave();
-    }
-    OptionalLock(const OptionalLock&) = delete;
-    OptionalLock& operator=(const OptionalLock&) = delete;
-
-private:
-    RecursiveLock* lock_;
-};
-
 }  // namespace
 
 EditorThread::EditorThread() = default;
@@ -41,14 +25,13 @@ EditorThread::~EditorThread() {
     }
 }
 
-bool EditorThread::Start(int connection, int periodMs, RecursiveLock* lock, Serve serve) {
+bool EditorThread::Start(int connection, int periodMs, Serve serve) {
     Stop();
     if (worker_.joinable()) worker_.join();
     if (wakePipe_[0] < 0 && pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     DrainWakePipe();
     connection_ = connection;
     periodMs_ = periodMs > 0 ? periodMs : 1;
-    lock_ = lock;
     serve_ = std::move(serve);
     stopping_ = false;
     try {
@@ -64,9 +47,7 @@ void EditorThread::Stop() {
     stopping_ = true;
     Wake();
     if (IsCurrent()) return;
-    const int held = lock_ ? lock_->LeaveEntirely() : 0;
     worker_.join();
-    if (lock_) lock_->EnterAgain(held);
 }
 
 void EditorThread::Wake() {
@@ -92,8 +73,6 @@ void EditorThread::Run() {
         poll(watched, 2, int(std::max<long long>((wait.count() + 999) / 1000, 0)));
         DrainWakePipe();
         if (stopping_) break;
-        OptionalLock hold(lock_);
-        if (stopping_) break;
         const auto now = Clock::now();
         const bool timerDue = now >= nextTick;
         if (timerDue) nextTick = std::max(nextTick + period, now + period / 2);
@@ -101,13 +80,11 @@ void EditorThread::Run() {
     }
 }
 
-bool EditorThread::WaitOutsideLock(int otherFd, int timeoutMs) {
+bool EditorThread::WaitForInput(int otherFd, int timeoutMs) {
     if (stopping_) return false;
-    const int held = lock_ && IsCurrent() ? lock_->LeaveEntirely() : 0;
     pollfd watched[3] = {{connection_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {otherFd, POLLIN, 0}};
     poll(watched, otherFd >= 0 ? 3 : 2, timeoutMs);
     DrainWakePipe();
-    if (lock_) lock_->EnterAgain(held);
     return !stopping_;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/RecursiveLock.h"
-
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -12,10 +10,11 @@ namespace platform::x11 {
 // hosts call effEditIdle from 15 to 60 times a second or hardly at all, which is too slow
 // for a press to be answered within a few milliseconds. So the editor has a thread of its
 // own: it sleeps on the editor's X connection, a wake-up pipe and the redraw timer, and
-// serves the window with the editor's lock held, as the host's thread does on Windows.
+// serves the window. It holds no lock while it does: the editor's state belongs to this
+// thread alone, and what it needs of the plugin the plugin's own operations lock briefly.
 class EditorThread {
 public:
-    // Editor thread, lock held: reports the X events waiting and, when `timerDue`, one tick.
+    // Editor thread: reports the X events waiting and, when `timerDue`, one tick.
     using Serve = std::function<void(bool timerDue)>;
 
     EditorThread();
@@ -23,21 +22,23 @@ public:
     EditorThread(const EditorThread&) = delete;
     EditorThread& operator=(const EditorThread&) = delete;
 
-    // Any thread. Starts serving; false when the thread or its pipe could not be made.
-    bool Start(int connection, int periodMs, RecursiveLock* lock, Serve serve);
-    // Any thread. Makes the thread end and, from any other thread, waits for it; the
-    // caller's hold on the lock is let go meanwhile, so that a thread waiting for the lock
-    // can finish. On the thread itself it only asks it to end once the current call returns.
+    // Host's user-interface thread. Starts serving; false when the thread or its pipe could
+    // not be made.
+    bool Start(int connection, int periodMs, Serve serve);
+    // Any thread. Makes the thread end and, from any other thread, waits for it (the caller
+    // must hold no lock that the editor's work may wait for). On the thread itself it only
+    // asks it to end once the current call returns.
     void Stop();
     bool IsRunning() const { return worker_.joinable(); }
     bool IsCurrent() const { return worker_.get_id() == std::this_thread::get_id(); }
+    // Any thread.
     bool Stopping() const { return stopping_; }
-    // Any thread: the thread serves as soon as it can take the lock.
+    // Any thread: the thread serves as soon as it can.
     void Wake();
-    // Editor thread, lock held, inside a modal loop (menu, message, dialog): waits without
-    // the lock until the connection or `otherFd` has input or `timeoutMs` passed (-1: no
-    // limit). False when the thread is asked to end.
-    bool WaitOutsideLock(int otherFd, int timeoutMs);
+    // Editor thread, inside a modal loop (menu, message, dialog): waits until the connection
+    // or `otherFd` has input or `timeoutMs` passed (-1: no limit). False when the thread is
+    // asked to end.
+    bool WaitForInput(int otherFd, int timeoutMs);
 
 private:
     void Run();
@@ -48,7 +49,6 @@ private:
     int wakePipe_[2] = {-1, -1};
     int connection_ = -1;
     int periodMs_ = 8;
-    RecursiveLock* lock_ = nullptr;
     Serve serve_;
 };
 

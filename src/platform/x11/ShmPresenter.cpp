@@ -14,8 +14,10 @@ namespace platform::x11 {
 
 void ShmPresenter::Release() {
     if (!image_) return;
-    XShmDetach(display_, &segment_);
-    XSync(display_, False);
+    if (!XErrorTrap::ConnectionLost(display_)) {  // a server that ended let go by itself
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+    }
     XDestroyImage(image_);
     shmdt(segment_.shmaddr);
     image_ = nullptr;

@@ -78,12 +78,14 @@ bool X11WindowServices::OpenWindow(void* parent, const IBounds& placement, int t
         DestroyWindow();
         return false;
     }
-    auto serve = [this](bool timerDue) { Serve(timerDue); };
-    if (!thread_.Start(ConnectionNumber(display_), timerPeriodMs, Events().EditorLock(), serve)) {
-        DestroyWindow();
-        return false;
-    }
+    timerPeriodMs_ = timerPeriodMs;
     return true;
+}
+
+bool X11WindowServices::StartServing() {
+    if (!display_) return false;
+    auto serve = [this](bool timerDue) { Serve(timerDue); };
+    return thread_.Start(ConnectionNumber(display_), timerPeriodMs_, serve);
 }
 
 bool X11WindowServices::MakeWindow(Window parent, const IBounds& placement) {
@@ -129,11 +131,17 @@ void X11WindowServices::CloseWindow() {
 }
 
 void X11WindowServices::DestroyWindow() {
+    // A server that ended is noticed here, before a call waits for its answer: on a lost
+    // connection Xlib may wait for ever.
+    if (!XErrorTrap::ConnectionLost(display_)) XPending(display_);
+    displayLost_ = displayLost_ || XErrorTrap::ConnectionLost(display_);
     presenter_.Release();
-    if (window_ != None) XDestroyWindow(display_, window_);
-    if (arrow_ != None) XFreeCursor(display_, arrow_);
-    if (diagonal_ != None) XFreeCursor(display_, diagonal_);
-    XSync(display_, False);
+    if (!displayLost_) {
+        if (window_ != None) XDestroyWindow(display_, window_);
+        if (arrow_ != None) XFreeCursor(display_, arrow_);
+        if (diagonal_ != None) XFreeCursor(display_, diagonal_);
+        XSync(display_, False);
+    }
     XErrorTrap::Forget(display_);
     XCloseDisplay(display_);
     display_ = nullptr;
@@ -366,7 +374,7 @@ bool X11WindowServices::NextEvent(XEvent& event, int otherFd) {
             return true;
         }
         XFlush(display_);
-        if (!thread_.WaitOutsideLock(otherFd, 100)) return false;
+        if (!thread_.WaitForInput(otherFd, 100)) return false;
     }
     return false;
 }

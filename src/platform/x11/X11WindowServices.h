@@ -18,8 +18,8 @@
 namespace platform::x11 {
 
 // The editor's X11 window: a child of the host's window (effEditOpen's XID) on a connection of
-// the editor's own, served by an EditorThread that holds the editor's lock while it reports
-// events and ticks the redraw timer. The back buffer and its text are the Linux ones
+// the editor's own, served by an EditorThread (from StartServing on) that reports events and
+// ticks the redraw timer. The back buffer and its text are the Linux ones
 // (PosixWindowServices) and go to the window through shared memory, only the invalid area. Keys the
 // editor does not take go on to the host's top-level window. Menus, the value entry, message
 // boxes and file dialogs are the editor's own, since X11 has none.
@@ -31,6 +31,8 @@ public:
     X11WindowServices& operator=(const X11WindowServices&) = delete;
 
     bool OpenWindow(void* parent, const IBounds& placement, int timerPeriodMs) override;
+    bool StartServing() override;
+    void StopServing() override { thread_.Stop(); }
     void CloseWindow() override;
     bool IsWindowOpen() const override { return window_ != None; }
     IBounds WindowPlacement() const override { return placement_; }
@@ -98,6 +100,7 @@ private:
     bool captured_ = false;
     bool trackingLeave_ = false;
     int modalDepth_ = 0;
+    int timerPeriodMs_ = 8;
     bool windowGone_ = false;  // while a modal loop runs
     bool hiding_ = false;      // while a modal loop runs
     std::atomic<bool> displayLost_{false};
