@@ -40,7 +40,9 @@ for reader in "${readers[@]}"; do
 done
 
 # The sequences keep the editor's settings and any file it writes in a folder of their own,
-# and find no file dialog program, so that the editor answers with its message window.
+# and find no file dialog program, so that the editor answers with its message window. The
+# instance lives from one input to the next, so memory is checked for leaks once, after it
+# is closed at the end, not after every input.
 source scripts/lib/x11-session.sh
 sequence_home=$(mktemp -d)
 trap 'stop_x11_session; rm -rf "$sequence_home"' EXIT
@@ -53,10 +55,11 @@ elif env HOME="$sequence_home" XDG_CONFIG_HOME="$sequence_home/config" PATH="$se
     DBUS_SESSION_BUS_ADDRESS="unix:path=$sequence_home/no-bus" \
     ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer || true)" \
     build/fuzz/tests/fuzz/fuzz_CallSequence -max_total_time="$seconds" -len_control=0 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/CallSequence/ \
+    -detect_leaks=0 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/CallSequence/ \
     build/fuzz/corpus/CallSequence tests/fuzz/corpus/CallSequence >"$log" 2>&1; then
-    echo "fuzz: CallSequence: $(grep -o 'sequence: [0-9].*' "$log" | cut -d';' -f1), no fault"
-    grep -o 'sequence: [0-9].*' "$log" | cut -d';' -f2- | sed 's/^ */fuzz: CallSequence: /'
+    figures=$(grep -o 'sequence: [0-9].*' "$log" | tail -1)
+    echo "fuzz: CallSequence: $(cut -d';' -f1 <<<"$figures"), no fault"
+    cut -d';' -f2- <<<"$figures" | sed 's/^ */fuzz: CallSequence: /'
 else
     status=1
     mkdir -p tests/fuzz/regressions/CallSequence

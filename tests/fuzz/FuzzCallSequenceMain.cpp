@@ -1,5 +1,6 @@
 // The sequence fuzzer: the inputs are a host's call sequence (CallSequence) with the audio
-// thread running beside it. Closes the instance and prints what it did when it ends.
+// thread running beside it. Prints what it did every 100,000 calls, and closes the instance
+// and prints it once more when it ends.
 #include "AudioThreadCaller.h"
 #include "CallSequence.h"
 #include "EditorParentWindow.h"
@@ -16,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 SequenceCounts counts;
 CallSequence* sequence = nullptr;
 Clock::time_point started;
+long long nextReport = 100000;
 
-void Finish() {
-    sequence->Finish();
+void PrintCounts() {
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::fprintf(stderr,
                  "sequence: %lld calls in %.1f s, %.0f per minute: dispatcher %lld, parameter %lld, "
@@ -32,6 +33,11 @@ void Finish() {
                  counts.instances.load(), counts.editorOpens.load(),
                  counts.editorOpenRefusals.load(), counts.parentsLost.load(),
                  counts.inputEvents.load(), counts.hostCallbacks.load());
+}
+
+void Finish() {
+    sequence->Finish();
+    PrintCounts();
 }
 
 }  // namespace
@@ -51,5 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sequence->Run(data, size);
+    if (counts.Calls() >= nextReport) {
+        PrintCounts();
+        nextReport += 100000;
+    }
     return 0;
 }
