@@ -132,6 +132,9 @@ scenario_track() {
 
     out=$(run "$E input ctrl-wheel:$middle,194,1" "$E midi-log")
     verdict "a wheel step up with Ctrl adds 5: B0 30 45" "$out" test "$(midi_of "$out")" == "B0 30 45"
+    out=$(run "$E input wheel:$middle,194,-2" "$E midi-log")
+    verdict "two wheel steps down take 1 each: B0 30 44, B0 30 43" "$out" \
+        test "$(midi_of "$out")" == $'B0 30 44\nB0 30 43'
 }
 
 scenario_value_entry() {
@@ -141,6 +144,11 @@ scenario_value_entry() {
     out=$(run "$E input click:$value,194 wait:200 type:-5 key:Return" "$E pump 100" "$E midi-log")
     verdict "a click on the value text opens the entry; -5 and Enter give 1: B0 30 01" "$out" \
         test "$(midi_of "$out")" == "B0 30 01"
+    out=$(run "$E input click:$value,194 wait:200 type:x9y9 key:Return" "$E pump 100" "$E midi-log")
+    verdict "typed letters are filtered out: x9y9 gives 99, B0 30 63" "$out" \
+        test "$(midi_of "$out")" == "B0 30 63"
+    out=$(run "$E input click:$value,194 wait:200 type:77 key:Escape" "$E pump 100" "$E midi-log")
+    verdict "Escape closes the entry without a change" "$out" test -z "$(midi_of "$out")"
 }
 
 # A host that destroys its window without effEditClose and opens the editor again: the value
@@ -182,6 +190,12 @@ scenario_save_load() {
     run "$E input dblclick:50,194" "$E midi-log" >/dev/null
     out=$(load_state)
     verdict "Load Controller State reads the file back and transmits it (B0 30 40 ninth)" "$out" \
+        test "$(midi_of "$out")" == "$loaded_messages"
+}
+
+scenario_transmit() {
+    out=$(menu key:Down key:Down key:Down key:Down key:Down key:Return)
+    verdict "Transmit Controller State sends the 18 current values" "$out" \
         test "$(midi_of "$out")" == "$loaded_messages"
 }
 

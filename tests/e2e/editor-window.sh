@@ -96,6 +96,7 @@ verdict "the entry's context menu pastes a6b4c as 64: B0 30 40" "$out" \
 scenario_lost_entry
 scenario_init
 scenario_save_load
+scenario_transmit
 
 # A save over a read-only file fails and says so in a message box that names the file and the
 # reason; the file stays as it was. The dialog asks first whether to replace the file (Y: yes).

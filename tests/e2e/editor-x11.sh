@@ -109,19 +109,10 @@ verdict "the editor window says it is mapped (_XEMBED_INFO 0, 1)" "" \
                  xprop -id "$w" _XEMBED_INFO 2>/dev/null; done | grep -q "= 0x0, 0x1"'
 
 scenario_track
-out=$(run "window input wheel:$middle,194,-2" "window midi-log")
-verdict "two wheel steps down take 1 each: B0 30 44, B0 30 43" "$out" \
-    test "$(midi_of "$out")" == $'B0 30 44\nB0 30 43'
-
 scenario_value_entry
-out=$(run "window input click:$value,194 wait:200 type:x9y9 key:Return" "window pump 100" "window midi-log")
-verdict "typed letters are filtered out: x9y9 gives 99, B0 30 63" "$out" \
-    test "$(midi_of "$out")" == "B0 30 63"
 out=$(run "window input click:$value,194 wait:200 paste:a1b2c key:Return" "window pump 100" "window midi-log")
 verdict "pasted text goes through the same filter: a1b2c gives 12, B0 30 0C" "$out" \
     test "$(midi_of "$out")" == "B0 30 0C"
-out=$(run "window input click:$value,194 wait:200 type:77 key:Escape" "window pump 100" "window midi-log")
-verdict "Escape closes the entry without a change" "$out" test -z "$(midi_of "$out")"
 out=$(run "window input click:$value,194 wait:200 type:33 wait:100 click:395,40" "window pump 100" \
     "window midi-log")
 verdict "a click elsewhere in the editor commits the entry: B0 30 21" "$out" \
@@ -132,9 +123,7 @@ scenario_init
 echo "figure: press to control change with effEditIdle at 15 Hz: $(latency_of "$out") ms"
 scenario_save_load
 
-out=$(menu key:Down key:Down key:Down key:Down key:Down key:Return)
-verdict "Transmit Controller State sends the 18 current values" "$out" \
-    test "$(midi_of "$out")" == "$loaded_messages"
+scenario_transmit
 
 scenario_always_on_top
 out=$(menu key:p; menu key:q; run "window size")

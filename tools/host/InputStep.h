@@ -9,7 +9,8 @@
 //   wheel:X,Y,NOTCHES  ctrl-wheel:X,Y,NOTCHES  shift-wheel:X,Y,NOTCHES
 //   key:NAME  type:TEXT  paste:TEXT  wait:MS
 //   wait-menu  read-menu  wait-dialog  read-dialog  wait-window:TITLE
-// Points are in the editor window's pixels and may lie outside it. Which steps a platform
+// Points are in the editor window's pixels and may lie outside it. A wheel turns its notches
+// one at a time, away from the user when NOTCHES is positive. Which steps a platform
 // performs, and which key names it knows, its input driver says.
 struct InputStep {
     std::string verb;

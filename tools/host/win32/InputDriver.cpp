@@ -260,7 +260,11 @@ bool InputDriver::RunStep(const InputStep& step) {
         MovePointer(at(0));
         Sleep(kDragMovePauseMs);
         if (ctrl) SendKey(VK_CONTROL, true);
-        SendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(a[2] * WHEEL_DELTA));
+        // One event per notch, as a wheel with detents gives them (and as X11 delivers them).
+        for (int notch = 0; notch < std::abs(a[2]); ++notch) {
+            SendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(a[2] > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
+            Sleep(kDragMovePauseMs);
+        }
         if (ctrl) SendKey(VK_CONTROL, false);
     } else if (step.verb == "key") {
         const KeyChord chord = KeyChordOf(step.text);
