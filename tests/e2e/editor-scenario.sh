@@ -6,16 +6,19 @@
 # The platform's script sets, before it calls them:
 #   label         the name in front of every check ("wine editor")
 #   E             the word of the host's editor commands ("editor", "window")
+#   work, shots   the scratch folder (host.log, host.err) and the screenshots' folder
 #   shot_prefix   the start of the screenshots' names
-#   open_editor   (array) the commands that open the editor and print its size
+#   open_editor   (array) the commands that open the editor and print its size; open_note:
+#                 how the opening check names the way it was opened (may be empty)
 #   lose_window   the command that destroys the host's window without effEditClose
 #   settle        (array) commands that let the window take a resize (may be empty)
 #   value_offset  how far right of the track the value text is clicked
 #   fallback_track  the track's x range to go on with when it cannot be measured
 #   files_folder  where the program files go; save_how: how the Save dialog is worked
 #   topmost_band, about_shows, about_owner, host_key: the platform's words in the checks
-# and defines: start_host, scale_file, size_is OUTPUT WxH, save_state, load_state (the steps
-# through the platform's file dialogs), about_text_is_right OUTPUT.
+# and defines scale_file, size_is OUTPUT WxH, save_state and load_state (the steps through the
+# platform's file dialogs) and about_text_is_right OUTPUT. It starts the host as a coprocess
+# HOST (host_pid its process) before the first scenario_* function.
 
 passed=0
 failed=0
@@ -149,6 +152,9 @@ scenario_value_entry() {
         test "$(midi_of "$out")" == "B0 30 63"
     out=$(run "$E input click:$value,194 wait:200 type:77 key:Escape" "$E pump 100" "$E midi-log")
     verdict "Escape closes the entry without a change" "$out" test -z "$(midi_of "$out")"
+    out=$(run "$E input click:$value,194 wait:200 type:33 wait:100 click:395,40" "$E pump 100" "$E midi-log")
+    verdict "a click elsewhere in the editor commits the entry: B0 30 21" "$out" \
+        test "$(midi_of "$out")" == "B0 30 21"
 }
 
 # A host that destroys its window without effEditClose and opens the editor again: the value

@@ -113,10 +113,6 @@ scenario_value_entry
 out=$(run "window input click:$value,194 wait:200 paste:a1b2c key:Return" "window pump 100" "window midi-log")
 verdict "pasted text goes through the same filter: a1b2c gives 12, B0 30 0C" "$out" \
     test "$(midi_of "$out")" == "B0 30 0C"
-out=$(run "window input click:$value,194 wait:200 type:33 wait:100 click:395,40" "window pump 100" \
-    "window midi-log")
-verdict "a click elsewhere in the editor commits the entry: B0 30 21" "$out" \
-    test "$(midi_of "$out")" == "B0 30 21"
 
 scenario_lost_entry
 scenario_init
