@@ -6,6 +6,8 @@
 # of the editor's own main menu, the file dialogs (the desktop's portal on a private session
 # bus, served by fake-portal.py, and zenity where no portal runs), the message window, always
 # on top, the corner handle with GuiScale.ini, losing and reopening the window.
+# The checks both platforms share are in editor-scenario.sh; this script sets up the display,
+# the session bus and the host and adds the X11-only ones.
 #   tests/e2e/editor-x11.sh HOST MODULE [SCREENSHOT_FOLDER]
 # Screenshots at scales 1, 2.5 and 0.7 and with the main menu open land in SCREENSHOT_FOLDER
 # (default build/screenshots-x11). Prints PASS or FAIL per check and the measured figures,
@@ -62,21 +64,22 @@ for _ in $(seq 100); do [[ -S "$work/bus" ]] && break; sleep 0.1; done
 [[ -S "$work/bus" ]] || { echo "the test's session bus did not start: $(cat "$work/bus.err")" >&2; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
 
-passed=0
-failed=0
-pass() { echo "PASS [x11 editor] $1"; passed=$((passed + 1)); }
-fail() {
-    echo "FAIL [x11 editor] $1"
-    [[ -n "${2:-}" ]] && sed 's/^/    /' <<<"$2"
-    failed=$((failed + 1))
-}
-verdict() {  # verdict NAME OUTPUT CONDITION...: PASS when the condition command succeeds
-    local name=$1 output=$2
-    shift 2
-    if "$@"; then pass "$name"; else fail "$name" "$output"; fi
-}
+label="x11 editor"
+E=window
+shot_prefix=editor-x11
+open_editor=("window open idle=15")
+open_note=" (effEditIdle at 15 Hz)"
+lose_window="window lose"
+settle=("window pump 300")
+value_offset=12
+fallback_track=263-367
+save_how="through zenity (the bus has no portal), state.fxp (extension added)"
+topmost_band="above others (_NET_WM_STATE_ABOVE)"
+about_shows="a message window of the editor's own, transient for the host's window"
+about_owner="the host's window"
+host_key=k
+source "$here/editor-scenario.sh"
 
-# ---- The host, driven one command at a time ----
 start_host() {  # start_host [ENV=VALUE...] [-- HOST OPTION...]
     local environment=() options=()
     while (($# > 0)) && [[ "$1" != -- ]]; do environment+=("$1"); shift; done
@@ -85,215 +88,54 @@ start_host() {  # start_host [ENV=VALUE...] [-- HOST OPTION...]
     coproc HOST { exec env "${environment[@]}" "$host" "$module" "${options[@]}" --script - 2>"$work/host.err"; }
     host_pid=$HOST_PID
 }
-stop_host() {
-    exec {HOST[1]}>&-
-    wait "$host_pid"
-    local status=$?
-    host_pid=""
-    return $status
-}
-run() {  # run LINE...: sends the lines, prints what the host answered to them
-    local line mark="m$BASHPID-$RANDOM"
-    for line in "$@"; do echo "$line" >&"${HOST[1]}"; done
-    echo "window mark $mark" >&"${HOST[1]}"
-    while IFS= read -t 120 -r line <&"${HOST[0]}"; do
-        echo "$line" >>"$work/host.log"
-        [[ "$line" == "mark: $mark" ]] && return 0
-        [[ "$line" == "> window mark $mark" ]] && continue
-        echo "$line"
-    done
-    echo "the host stopped answering"
-    return 1
-}
-midi_of() { sed -n 's/^midi [0-9]*: +[0-9.]* ms //p' <<<"$1"; }
-smallest_gap_of() { sed -n 's/.*smallest gap \([0-9.]*\) ms.*/\1/p' <<<"$1"; }
 latency_of() { sed -n 's/.*first \([0-9.]*\) ms after the last press.*/\1/p' <<<"$1"; }
 scale_file() { cat "$XDG_CONFIG_HOME"/Brackenmoor/*/GuiScale.ini 2>/dev/null; }
-screenshot() {  # screenshot NAME [AREA]: the host window as on the screen
-    local area=${2:-}
-    if [[ -z "$area" ]]; then
-        area=$(run "window screen-area")
-        area=$(sed -n 's/^window screen-area: //p' <<<"$area")
-    fi
-    import -window root -crop "$area" +repage "$shots/$1.png" 2>/dev/null
-}
-menu() {  # menu STEP...: opens "Main Menu", takes the input steps, then logs the MIDI
-    run "window input click:20,10 wait-menu $*" "window midi-log"
-}
 dialog_menu() {  # dialog_menu STEP...: as menu, for a command that waits for a dialog program
     run "window input click:20,10 wait-menu $*" "window pump 1500" "window midi-log"
 }
 size_is() { grep -q "^window size: host $2, editor $2" <<<"$1"; }
+save_state() {
+    dialog_menu $save_item wait-window:Save wait:1500 key:ctrl+a type:$files_folder/state wait:500 key:Return
+}
+load_state() {
+    dialog_menu $load_item wait-window:Open wait:1500 key:ctrl+l type:$files_folder/state.fxp wait:500 key:Return
+}
+about_text_is_right() { true; }
 
 start_host
-out=$(run "open" "window open idle=15")
-verdict "the editor opens as a child of the host's window at 400x362 (effEditIdle at 15 Hz)" "$out" \
-    size_is "$out" 400x362
-screenshot editor-x11-scale-1
-verdict "the settings file is made at first use with the scale 1" "$(scale_file)" \
-    test "$(scale_file)" == $'[gui]\nguiscale=1'
+scenario_opening
 verdict "the editor window says it is mapped (_XEMBED_INFO 0, 1)" "" \
     bash -c 'xwininfo -root -tree | grep -o "^ *0x[0-9a-f]*" | while read -r w; do
                  xprop -id "$w" _XEMBED_INFO 2>/dev/null; done | grep -q "= 0x0, 0x1"'
 
-# ---- The "VCF - Frequency" row: its track line at y = 194 ----
-track=$(run "window longest-run 194")
-track=$(sed -n 's/^window longest-run y=194: \([0-9]*-[0-9]*\)$/\1/p' <<<"$track")
-if [[ -z "$track" ]]; then
-    fail "the track of VCF - Frequency is drawn on row 194" "$(tail -n 5 "$work/host.log")"
-    track=263-367
-fi
-track_left=${track%-*}
-track_right=${track#*-}
-middle=$(((track_left + track_right) / 2))
-
-out=$(run "window input drag:$((track_right - 5)),194,$middle,194" "window midi-log")
-messages=$(midi_of "$out")
-values=$(sed -n 's/^B0 30 //p' <<<"$messages" | while read -r hex; do echo $((16#$hex)); done)
-verdict "a drag of the handle to the middle of the track sends B0 30 xx falling to B0 30 40" "$out" \
-    bash -c '[[ -n "$1" && "$(tail -n 1 <<<"$1")" == "B0 30 40" ]] && ! grep -qv "^B0 30 " <<<"$1" &&
-             sort -n -r -c <<<"$2"' _ "$messages" "$values"
-
-out=$(run "window input ctrl-wheel:$middle,194,1" "window midi-log")
-verdict "a wheel step up with Ctrl adds 5: B0 30 45" "$out" test "$(midi_of "$out")" == "B0 30 45"
-out=$(run "window input wheel:$middle,194,-2" "window midi-log")
-verdict "two wheel steps down take 1 each: B0 30 44, B0 30 43" "$out" \
-    test "$(midi_of "$out")" == $'B0 30 44\nB0 30 43'
-
-out=$(run "window input dblclick:50,194" "window midi-log")
-verdict "a double click resets the row to its default: B0 30 7F" "$out" \
-    test "$(midi_of "$out")" == "B0 30 7F"
-
-value=$((track_right + 12))
-out=$(run "window input click:$value,194 wait:200 type:-5 key:Return" "window pump 100" "window midi-log")
-verdict "a click on the value opens the entry; -5 and Enter give 1: B0 30 01" "$out" \
-    test "$(midi_of "$out")" == "B0 30 01"
-out=$(run "window input click:$value,194 wait:200 type:x9y9 key:Return" "window pump 100" "window midi-log")
-verdict "typed letters are filtered out: x9y9 gives 99, B0 30 63" "$out" \
-    test "$(midi_of "$out")" == "B0 30 63"
+scenario_track
+scenario_value_entry
 out=$(run "window input click:$value,194 wait:200 paste:a1b2c key:Return" "window pump 100" "window midi-log")
 verdict "pasted text goes through the same filter: a1b2c gives 12, B0 30 0C" "$out" \
     test "$(midi_of "$out")" == "B0 30 0C"
-out=$(run "window input click:$value,194 wait:200 type:77 key:Escape" "window pump 100" "window midi-log")
-verdict "Escape closes the entry without a change" "$out" test -z "$(midi_of "$out")"
-out=$(run "window input click:$value,194 wait:200 type:33 wait:100 click:395,40" "window pump 100" \
-    "window midi-log")
-verdict "a click elsewhere in the editor commits the entry: B0 30 21" "$out" \
-    test "$(midi_of "$out")" == "B0 30 21"
 
-# A host that destroys its window without effEditClose and opens the editor again: the
-# value entry that was open is dropped, not applied.
-run "window input click:$middle,194" "window midi-log" >/dev/null
-out=$(run "window input click:$value,194 wait:200" "window lose" "window open idle=15" \
-    "window input click:$middle,194 dblclick:50,194" "window midi-log")
-verdict "an entry left open when the host destroyed its window is dropped, not applied" \
-    "$out" test "$(midi_of "$out")" == "B0 30 7F"
+scenario_lost_entry
+scenario_init
+echo "figure: press to control change with effEditIdle at 15 Hz: $(latency_of "$out") ms"
+scenario_save_load
 
-# ---- The main menu, every command ----
-init_messages="B0 28 18
-B0 29 40
-B0 2A 20
-B0 2B 21
-B0 2C 40
-B0 2D 01
-B0 2E 01
-B0 2F 7F
-B0 30 7F
-B0 31 40
-B0 32 01
-B0 33 7F
-B0 34 40
-B0 35 01
-B0 36 01
-B0 37 21
-B0 38 7F
-B0 39 00"
-out=$(menu key:Down key:Down key:Return)
-gap=$(smallest_gap_of "$out")
-verdict "Init Controller State sends the 18 defaults in order" "$out" \
-    test "$(midi_of "$out")" == "$init_messages"
-verdict "its messages are at least 1 ms apart (smallest gap $gap ms)" "$out" \
-    awk -v gap="$gap" 'BEGIN { exit !(gap != "" && gap >= 1.0) }'
+scenario_transmit
 
-out=$(run "window input click:$middle,194" "window midi-log")
-verdict "a click in the middle of the track sets 64: B0 30 40" "$out" \
-    test "$(midi_of "$out")" == "B0 30 40"
-latency=$(latency_of "$out")
-echo "figure: press to control change with effEditIdle at 15 Hz: $latency ms"
-
-save_item="key:Down key:Down key:Down key:Down key:Return"
-load_item="key:Down key:Down key:Down key:Return"
-out=$(dialog_menu $save_item wait-window:Save wait:1500 key:ctrl+a type:$files_folder/state wait:500 key:Return)
-bytes_of() { od -A n -t x1 -j "$1" -N "$2" "$files_folder/state.fxp" 2>/dev/null | tr -s ' \n' ' ' | xargs; }
-expected_header="43 63 6e 4b 00 00 00 90 46 78 43 6b 00 00 00 01 49 70 65 66 00 00 27 10 00 00 00 18"
-expected_header+=$(printf ' 00%.0s' {1..28})
-verdict "Save Controller State through zenity (the bus has no portal): state.fxp (extension added), 152 bytes, no MIDI" "$out" \
-    bash -c '[[ "$(stat -c %s "$1" 2>/dev/null)" == 152 && "$2" == "$3" && -z "$4" ]]' \
-    _ "$files_folder/state.fxp" "$(bytes_of 0 56)" "$expected_header" "$(midi_of "$out")"
-verdict "the saved file holds 0.5 for VCF - Frequency (3F 00 00 00 at offset 104)" "$out" \
-    test "$(bytes_of 104 4)" == "3f 00 00 00"
-
-run "window input dblclick:50,194" "window midi-log" >/dev/null
-out=$(dialog_menu $load_item wait-window:Open wait:1500 key:ctrl+l type:$files_folder/state.fxp wait:500 key:Return)
-verdict "Load Controller State reads the file back and transmits it (B0 30 40 ninth)" "$out" \
-    test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
-
-out=$(menu key:Down key:Down key:Down key:Down key:Down key:Return)
-verdict "Transmit Controller State sends the 18 current values" "$out" \
-    test "$(midi_of "$out")" == "$(sed '9s/.*/B0 30 40/' <<<"$init_messages")"
-
-out=$(menu key:Down key:Return; run "window pump 300" "window topmost")
-verdict "Always on top puts the host's top-level window above others (_NET_WM_STATE_ABOVE)" "$out" \
-    grep -q "^window topmost: yes" <<<"$out"
-out=$(menu key:Down key:Return; run "window pump 300" "window topmost")
-verdict "picking it again takes the window out of that state" "$out" \
-    grep -q "^window topmost: no" <<<"$out"
-
+scenario_always_on_top
 out=$(menu key:p; menu key:q; run "window size")
 verdict "Preferences... and Quit do nothing: no MIDI, the editor stays" "$out" \
     bash -c '! grep -q "^midi " <<<"$1" && grep -q "^window size: host 400x362, editor 400x362" <<<"$1"' \
     _ "$out"
-
 out=$(menu key:Escape; run "window input click:$((track_right - 2)),194" "window midi-log")
 verdict "Escape closes the menu and the editor takes clicks again: B0 30 7F" "$out" \
     test "$(midi_of "$out")" == "B0 30 7F"
 
-area=$(run "window screen-area")
-area=$(sed -n 's/^window screen-area: //p' <<<"$area")
-(sleep 1.2 && screenshot editor-x11-main-menu "$area") &
-run "window input click:20,10 wait-menu wait:2000 key:Escape" >/dev/null
-wait $!
-
-out=$(menu key:a read-dialog key:Return)
-verdict "&About shows a message window of the editor's own, transient for the host's window" "$out" \
-    bash -c 'grep -qxF "dialog caption: Brackenmoor'"'"'s Morvane Controller v1.0.0" <<<"$1" &&
-             grep -qxF "dialog owner: the host'"'"'s window" <<<"$1"' _ "$out"
-
-# ---- Keys the editor does not use go to the host ----
-out=$(run "window input click:200,10 key:k")
-verdict "a key pressed in the editor reaches the host's top-level window" "$out" \
-    bash -c 'grep -qx "host window: key down k" <<<"$1" && grep -qx "host window: key up k" <<<"$1"' _ "$out"
-
-# ---- The corner handle ----
-out=$(run "window input drag:392,354,952,953,12" "window pump 300" "window size")
-verdict "dragging the corner handle to (952, 953) resizes the host's window to 1000x905" "$out" \
-    size_is "$out" 1000x905
+scenario_about_and_keys
+scenario_corner_grows
 verdict "the size request reached the host on its own thread, in effEditIdle" "$out" \
     bash -c '! grep -q "came on a thread other" <<<"$1"' _ "$(run "window midi-log")"
-verdict "the new scale 2.5 is in GuiScale.ini" "$(scale_file)" test "$(scale_file)" == $'[gui]\nguiscale=2.5'
-screenshot editor-x11-scale-2.5
-
-out=$(run "window close" "window open idle=15")
-verdict "the editor opened again opens at the stored scale, 1000x905" "$out" size_is "$out" 1000x905
-
-out=$(run "window input drag:980,885,260,260,12" "window pump 300" "window size")
-verdict "dragging the handle far in stops at the smallest scale 0.7, 280x253" "$out" size_is "$out" 280x253
-verdict "the scale 0.7 is in GuiScale.ini" "$(scale_file)" test "$(scale_file)" == $'[gui]\nguiscale=0.7'
-screenshot editor-x11-scale-0.7
-out=$(run "window input dblclick:272,245" "window pump 300" "window size")
-verdict "a double click on the handle returns to 400x362 and the scale 1" "$out" \
-    bash -c 'grep -q "^window size: host 400x362, editor 400x362" <<<"$1" &&
-             [[ "$2" == $'"'"'[gui]\nguiscale=1'"'"' ]]' _ "$out" "$(scale_file)"
+scenario_reopens
+scenario_corner_shrinks
 
 # ---- A host that gives the focus to the editor's window whenever its own window gains it ----
 out=$(run "window close" "window open idle=15 refocus" \
@@ -333,11 +175,7 @@ out=$(run "window input click:20,10 wait-menu" "window close" "window open idle=
 verdict "effEditClose while the menu is open closes both; the editor reopens and works" "$out" \
     bash -c 'grep -q "^window close: done" <<<"$1" && [[ "$(sed -n "s/^midi [0-9]*: +[0-9.]* ms //p" <<<"$1")" == "B0 30 7F" ]]' _ "$out"
 
-out=$(run "window close" "close")
-stop_host
-status=$?
-verdict "the host closed the editor and the effect and ended with 0" "$(tail -n 20 "$work/host.err")" \
-    test "$status" == 0
+scenario_host_ends
 
 # ---- The desktop's file-chooser portal on the session bus comes first ----
 portal_answer=$work/portal-answer
@@ -473,5 +311,4 @@ verdict "when the X server ends, the host goes on processing (${blocks:-no} bloc
     bash -c '(($1 >= 30)) && grep -q "^window close: done" <<<"$2" && [[ $3 == 0 ]]' _ "${blocks:-0}" "$out" "$status"
 
 echo "screenshots: $shots/editor-x11-scale-1.png, editor-x11-scale-2.5.png, editor-x11-scale-0.7.png, editor-x11-main-menu.png"
-echo "x11 editor: $passed passed, $failed failed"
-((failed == 0))
+summary

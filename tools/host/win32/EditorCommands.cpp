@@ -99,7 +99,7 @@ bool EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
         std::printf("mark: %s\n", args.empty() ? "" : args[0].c_str());
         return true;
     }
-    if (command == "midi-log") return MidiLog();
+    if (command == "midi-log") return PrintMidiLog();
     if (command == "pump") return Pump(args);
     if (command == "install-crash-handler") return InstallCrashHandler();
     if (command == "crash") return Crash();
@@ -192,8 +192,9 @@ bool EditorCommands::ScreenArea() {
 bool EditorCommands::Input(const Arguments& args) {
     std::string error;
     if (args.empty()) return Fail("usage: editor input <step>...");
-    if (!InputDriver::Check(args, error)) return Fail(error);
-    input_.Start(args, &LocateEditor, this);
+    std::vector<InputStep> steps;
+    if (!InputDriver::Check(args, steps, error)) return Fail(error);
+    input_.Start(std::move(steps), &LocateEditor, this);
     if (!PumpWhileInputRuns()) return Fail("the input did not finish within a minute");
     PumpFor(kInputSettleMs);
     for (const std::string& finding : input_.Findings()) std::printf("%s\n", finding.c_str());
@@ -267,21 +268,8 @@ bool EditorCommands::LongestRun(const Arguments& args) {
     return true;
 }
 
-bool EditorCommands::MidiLog() {
-    const auto toMs = [this](LONGLONG ticks) { return 1000.0 * double(ticks) / double(ticksPerSecond_); };
-    double smallestGap = 0.0;
-    for (std::size_t i = 1; i < midi_.size(); ++i) {
-        const double gap = toMs(midi_[i].ticks - midi_[i - 1].ticks);
-        if (i == 1 || gap < smallestGap) smallestGap = gap;
-    }
-    const double span = midi_.empty() ? 0.0 : toMs(midi_.back().ticks - midi_.front().ticks);
-    std::printf("editor midi-log: %zu events over %.3f ms, smallest gap %.3f ms\n", midi_.size(),
-                span, smallestGap);
-    for (std::size_t i = 0; i < midi_.size(); ++i) {
-        std::printf("midi %zu: +%.3f ms %s\n", i + 1, toMs(midi_[i].ticks - midi_.front().ticks),
-                    HexBytes(midi_[i].bytes.data(), 3).c_str());
-    }
-    midi_.clear();
+bool EditorCommands::PrintMidiLog() {
+    midiLog_.Print("editor");
     return true;
 }
 
@@ -328,16 +316,7 @@ void EditorCommands::Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::Vst
     if (opcode == vst::audioMasterSizeWindow && window_) {
         window_->RequestClientSize(int(index), int(value));
     } else if (opcode == vst::audioMasterProcessEvents && ptr) {
-        const LONGLONG now = Now();
-        const auto& events = *static_cast<const vst::VstEvents*>(ptr);
-        for (vst::VstInt32 i = 0; i < events.numEvents; ++i) {
-            const vst::VstEvent* event = events.events[i];
-            if (!event || event->type != vst::kVstMidiType) continue;
-            const auto& midi = *reinterpret_cast<const vst::VstMidiEvent*>(event);
-            midi_.push_back({now, {static_cast<unsigned char>(midi.midiData[0]),
-                                   static_cast<unsigned char>(midi.midiData[1]),
-                                   static_cast<unsigned char>(midi.midiData[2])}});
-        }
+        midiLog_.Record(*static_cast<const vst::VstEvents*>(ptr));
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "../MidiLog.h"
 #include "../ScriptExtension.h"
 #include "EditorHostWindow.h"
 #include "InputDriver.h"
 
 #include <windows.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -26,10 +26,6 @@ public:
 
 private:
     using Arguments = std::vector<std::string>;
-    struct MidiArrival {
-        LONGLONG ticks;
-        std::array<unsigned char, 3> bytes;
-    };
 
     bool NeedsWindow(const std::string& command) const;
     bool Open(vst::AEffect& effect, const Arguments& args);
@@ -43,7 +39,7 @@ private:
     bool SetTopmost(const Arguments& args);
     bool Clipboard(const Arguments& args);
     bool LongestRun(const Arguments& args);
-    bool MidiLog();
+    bool PrintMidiLog();
     bool RepaintTiming(const Arguments& args);
     bool InstallCrashHandler();
     bool Crash();
@@ -57,6 +53,6 @@ private:
     std::unique_ptr<EditorHostWindow> window_;
     vst::AEffect* windowEffect_ = nullptr;
     InputDriver input_;
-    std::vector<MidiArrival> midi_;
+    MidiLog midiLog_;
     LONGLONG ticksPerSecond_ = 1;
 };

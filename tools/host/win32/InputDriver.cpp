@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -16,37 +15,6 @@ constexpr DWORD kMenuWaitMs = 5000;
 constexpr DWORD kDialogWaitMs = 15000;
 constexpr DWORD kDialogSettleMs = 1000;
 constexpr DWORD kPollMs = 20;
-
-struct Step {
-    std::string verb;
-    std::vector<std::string> arguments;
-};
-
-Step Parse(const std::string& word) {
-    Step step;
-    const auto colon = word.find(':');
-    step.verb = word.substr(0, colon);
-    if (colon == std::string::npos) return step;
-    const std::string rest = word.substr(colon + 1);
-    if (step.verb == "type" || step.verb == "key") {
-        step.arguments.push_back(rest);
-        return step;
-    }
-    std::istringstream parts(rest);
-    for (std::string part; std::getline(parts, part, ',');) step.arguments.push_back(part);
-    return step;
-}
-
-bool AllNumbers(const std::vector<std::string>& words) {
-    for (const std::string& word : words) {
-        char* end = nullptr;
-        std::strtol(word.c_str(), &end, 10);
-        if (word.empty() || *end != '\0') return false;
-    }
-    return true;
-}
-
-int Number(const std::string& word) { return int(std::strtol(word.c_str(), nullptr, 10)); }
 
 WORD VirtualKeyOf(const std::string& name) {
     static const struct {
@@ -77,24 +45,10 @@ KeyChord KeyChordOf(const std::string& name) {
     return {VirtualKeyOf(name), false};
 }
 
-// The arguments each verb takes: a count of numbers, or -1 for one free word.
-int ArgumentsOf(const std::string& verb, bool& known) {
-    static const struct {
-        const char* verb;
-        int numbers;
-    } kVerbs[] = {{"move", 2},      {"down", 2},     {"up", 2},      {"click", 2},
-                  {"rclick", 2},    {"dblclick", 2}, {"drag", 4},    {"wheel", 3},
-                  {"ctrl-wheel", 3}, {"key", -1},    {"type", -1},   {"wait", 1},
-                  {"wait-menu", 0}, {"read-menu", 0}, {"wait-dialog", 0},
-                  {"read-dialog", 0}};
-    for (const auto& entry : kVerbs) {
-        if (verb == entry.verb) {
-            known = true;
-            return entry.numbers;
-        }
-    }
-    known = false;
-    return 0;
+// The steps of the shared grammar that need what only another platform has.
+bool Performs(const InputStep& step) {
+    if (step.verb == "shift-wheel" || step.verb == "paste" || step.verb == "wait-window") return false;
+    return step.verb != "key" || KeyChordOf(step.text).key != 0;
 }
 
 void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
@@ -212,29 +166,19 @@ InputDriver::~InputDriver() {
     CloseHandle(wake_);
 }
 
-bool InputDriver::Check(const std::vector<std::string>& steps, std::string& error) {
-    for (const std::string& word : steps) {
-        const Step step = Parse(word);
-        bool known = false;
-        const int numbers = ArgumentsOf(step.verb, known);
-        bool fits = known;
-        if (known && numbers >= 0) {
-            const bool optionalMoves = step.verb == "drag" && step.arguments.size() == 5;
-            fits = (step.arguments.size() == std::size_t(numbers) || optionalMoves) &&
-                   AllNumbers(step.arguments);
-        } else if (known) {
-            fits = step.arguments.size() == 1 && !step.arguments[0].empty() &&
-                   (step.verb != "key" || KeyChordOf(step.arguments[0]).key != 0);
-        }
-        if (!fits) {
-            error = "input step not understood: " + word;
+bool InputDriver::Check(const std::vector<std::string>& words, std::vector<InputStep>& steps,
+                        std::string& error) {
+    if (!InputStep::ParseAll(words, steps, error)) return false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!Performs(steps[i])) {
+            error = "input step not understood: " + words[i];
             return false;
         }
     }
     return true;
 }
 
-void InputDriver::Start(std::vector<std::string> steps, WindowLocator locator, void* context) {
+void InputDriver::Start(std::vector<InputStep> steps, WindowLocator locator, void* context) {
     if (busy_) return;
     error_.clear();
     findings_.clear();
@@ -266,8 +210,8 @@ void InputDriver::Work() {
     }
 }
 
-void InputDriver::RunSteps(const std::vector<std::string>& steps) {
-    for (const std::string& step : steps) {
+void InputDriver::RunSteps(const std::vector<InputStep>& steps) {
+    for (const InputStep& step : steps) {
         if (stopping_ || !RunStep(step)) return;
         Sleep(kStepPauseMs);
     }
@@ -279,10 +223,9 @@ POINT InputDriver::ScreenPointOf(int x, int y) const {
     return point;
 }
 
-bool InputDriver::RunStep(const std::string& word) {
-    const Step step = Parse(word);
-    const auto& a = step.arguments;
-    const auto at = [&](std::size_t first) { return ScreenPointOf(Number(a[first]), Number(a[first + 1])); };
+bool InputDriver::RunStep(const InputStep& step) {
+    const auto& a = step.numbers;
+    const auto at = [&](std::size_t first) { return ScreenPointOf(a[first], a[first + 1]); };
     if (step.verb == "move") {
         MovePointer(at(0));
     } else if (step.verb == "down" || step.verb == "up") {
@@ -302,7 +245,7 @@ bool InputDriver::RunStep(const std::string& word) {
     } else if (step.verb == "drag") {
         const POINT from = at(0);
         const POINT to = at(2);
-        const int moves = a.size() > 4 ? std::max(1, Number(a[4])) : kDefaultDragMoves;
+        const int moves = a.size() > 4 ? std::max(1, a[4]) : kDefaultDragMoves;
         MovePointer(from);
         Sleep(kDragMovePauseMs);
         SendMouse(MOUSEEVENTF_LEFTDOWN);
@@ -317,21 +260,25 @@ bool InputDriver::RunStep(const std::string& word) {
         MovePointer(at(0));
         Sleep(kDragMovePauseMs);
         if (ctrl) SendKey(VK_CONTROL, true);
-        SendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(Number(a[2]) * WHEEL_DELTA));
+        // One event per notch, as a wheel with detents gives them (and as X11 delivers them).
+        for (int notch = 0; notch < std::abs(a[2]); ++notch) {
+            SendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(a[2] > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
+            Sleep(kDragMovePauseMs);
+        }
         if (ctrl) SendKey(VK_CONTROL, false);
     } else if (step.verb == "key") {
-        const KeyChord chord = KeyChordOf(a[0]);
+        const KeyChord chord = KeyChordOf(step.text);
         if (chord.shift) SendKey(VK_SHIFT, true);
         SendKey(chord.key, true);
         SendKey(chord.key, false);
         if (chord.shift) SendKey(VK_SHIFT, false);
     } else if (step.verb == "type") {
-        for (wchar_t character : Widen(a[0])) {
+        for (wchar_t character : Widen(step.text)) {
             SendCharacter(character);
             Sleep(kDragMovePauseMs);
         }
     } else if (step.verb == "wait") {
-        Sleep(DWORD(std::max(0, Number(a[0]))));
+        Sleep(DWORD(std::max(0, a[0])));
     } else if (step.verb == "wait-menu" || step.verb == "read-menu") {
         HWND menu = nullptr;
         if (!WaitForWindowOfClass("#32768", menu)) return false;

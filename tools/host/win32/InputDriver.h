@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../InputStep.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -11,13 +13,10 @@
 // delivers them. The steps run on a thread of their own, because a popup menu or a dialog
 // opened by one step holds the host's thread in its modal loop until a later step closes it.
 //
-// A step is one word: "move:X,Y", "down:X,Y", "up:X,Y", "click:X,Y", "rclick:X,Y",
-// "dblclick:X,Y", "drag:X1,Y1,X2,Y2[,MOVES]", "wheel:X,Y,NOTCHES", "ctrl-wheel:X,Y,NOTCHES",
-// "key:NAME" (Down, Up, Left, Right, Return, Escape, Tab, Space, Backspace, F5, Insert, a
-// letter or a digit; "Shift+NAME" holds Shift with it), "type:TEXT", "wait:MS", "wait-menu",
-// "read-menu" (waits for the popup menu and reports its items with their check marks),
-// "wait-dialog", "read-dialog". Points are in the editor's client pixels and may lie
-// outside it.
+// It performs every step of InputStep but shift-wheel, paste and wait-window. Key names:
+// Down, Up, Left, Right, Return, Escape, Tab, Space, Backspace, F5, Insert, a letter or a digit;
+// "Shift+NAME" holds Shift with the key. "read-menu" waits for the popup menu and reports its
+// items with their check marks; "read-dialog" reports a dialog's caption, owner and texts.
 class InputDriver {
 public:
     // Finds the editor window at the moment a step needs it (it may be remade meanwhile).
@@ -28,10 +27,11 @@ public:
     InputDriver(const InputDriver&) = delete;
     InputDriver& operator=(const InputDriver&) = delete;
 
-    // Any thread. Checks the steps; false with the reason when one of them is not understood.
-    static bool Check(const std::vector<std::string>& steps, std::string& error);
+    // Any thread. Parses the steps; false with the reason when one of them is not understood.
+    static bool Check(const std::vector<std::string>& words, std::vector<InputStep>& steps,
+                      std::string& error);
     // Host thread. Starts the steps; Busy() turns false when all have run.
-    void Start(std::vector<std::string> steps, WindowLocator locator, void* context);
+    void Start(std::vector<InputStep> steps, WindowLocator locator, void* context);
     bool Busy() const { return busy_; }
     // Host thread, once Busy() is false: what went wrong ("" when nothing) and what the
     // read-menu and read-dialog steps found, one line each.
@@ -41,8 +41,8 @@ public:
 private:
     static DWORD WINAPI ThreadEntry(void* self);
     void Work();
-    void RunSteps(const std::vector<std::string>& steps);
-    bool RunStep(const std::string& step);
+    void RunSteps(const std::vector<InputStep>& steps);
+    bool RunStep(const InputStep& step);
     POINT ScreenPointOf(int x, int y) const;
     void PressButton(DWORD downFlag, DWORD upFlag, POINT screen);
     bool WaitForWindowOfClass(const char* className, HWND& found);
@@ -53,7 +53,7 @@ private:
     // the steps have run, and only then are `error_` and `findings_` read by the host thread.
     HANDLE worker_ = nullptr;
     HANDLE wake_ = nullptr;
-    std::vector<std::string> pending_;
+    std::vector<InputStep> pending_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> busy_{false};
     WindowLocator locator_ = nullptr;

@@ -106,7 +106,7 @@ bool X11EditorCommands::Run(const Arguments& words, vst::AEffect* effect) {
         std::printf("mark: %s\n", args.empty() ? "" : args[0].c_str());
         return true;
     }
-    if (command == "midi-log") return MidiLog();
+    if (command == "midi-log") return PrintMidiLog();
     if (command == "io-handler") return IoHandler(args);
     if (command == "open") return effect ? Open(*effect, args) : Fail("window open needs an open effect");
     if (frame_ == None) return Fail("usage:\n" + Usage() + "(window " + command + " needs an open editor)");
@@ -315,9 +315,10 @@ bool X11EditorCommands::Pump(const Arguments& args) {
 bool X11EditorCommands::Input(const Arguments& args) {
     std::string error;
     if (args.empty()) return Fail("usage: window input <step>...");
-    if (!XTestInputDriver::Check(args, error)) return Fail(error);
+    std::vector<InputStep> steps;
+    if (!XTestInputDriver::Check(args, steps, error)) return Fail(error);
     StartProcessing();
-    input_.Start(args, frame_);
+    input_.Start(std::move(steps), frame_);
     const auto limit = Clock::now() + std::chrono::milliseconds(kInputLimitMs);
     while (input_.Busy() && Clock::now() < limit) PumpUntil(Clock::now() + std::chrono::milliseconds(5));
     const bool finished = !input_.Busy();
@@ -397,29 +398,8 @@ bool X11EditorCommands::LongestRun(const Arguments& args) {
     return true;
 }
 
-bool X11EditorCommands::MidiLog() {
-    std::vector<MidiArrival> arrivals;
-    {
-        std::lock_guard<std::mutex> guard(midiMutex_);
-        arrivals.swap(midi_);
-    }
-    double smallestGap = 0.0;
-    for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = Milliseconds(arrivals[i].time - arrivals[i - 1].time);
-        if (i == 1 || gap < smallestGap) smallestGap = gap;
-    }
-    const double span = arrivals.empty() ? 0.0 : Milliseconds(arrivals.back().time - arrivals.front().time);
-    std::printf("window midi-log: %zu events over %.3f ms, smallest gap %.3f ms", arrivals.size(), span,
-                smallestGap);
-    const Clock::time_point press = input_.LastPress();
-    if (!arrivals.empty() && press != Clock::time_point{} && arrivals.front().time >= press) {
-        std::printf(", first %.3f ms after the last press", Milliseconds(arrivals.front().time - press));
-    }
-    std::printf("\n");
-    for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        std::printf("midi %zu: +%.3f ms %s\n", i + 1, Milliseconds(arrivals[i].time - arrivals.front().time),
-                    HexBytes(arrivals[i].bytes.data(), 3).c_str());
-    }
+bool X11EditorCommands::PrintMidiLog() {
+    midiLog_.Print("window", input_.LastPress());
     if (foreignSizeRequests_.exchange(0) > 0) {
         std::printf("window: audioMasterSizeWindow came on a thread other than the host's\n");
     }
@@ -433,17 +413,7 @@ void X11EditorCommands::Observe(vst::VstInt32 opcode, vst::VstInt32 index, vst::
         pendingWidth_ = int(index);
         pendingHeight_ = int(value);
     } else if (opcode == vst::audioMasterProcessEvents && ptr) {
-        const Clock::time_point now = Clock::now();
-        const auto& events = *static_cast<const vst::VstEvents*>(ptr);
-        std::lock_guard<std::mutex> guard(midiMutex_);
-        for (vst::VstInt32 i = 0; i < events.numEvents; ++i) {
-            const vst::VstEvent* event = events.events[i];
-            if (!event || event->type != vst::kVstMidiType) continue;
-            const auto& midi = *reinterpret_cast<const vst::VstMidiEvent*>(event);
-            midi_.push_back({now, {static_cast<unsigned char>(midi.midiData[0]),
-                                   static_cast<unsigned char>(midi.midiData[1]),
-                                   static_cast<unsigned char>(midi.midiData[2])}});
-        }
+        midiLog_.Record(*static_cast<const vst::VstEvents*>(ptr));
     }
 }
 

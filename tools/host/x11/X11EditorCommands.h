@@ -1,14 +1,13 @@
 #pragma once
 
+#include "../MidiLog.h"
 #include "../ScriptExtension.h"
 #include "XTestInputDriver.h"
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,11 +33,6 @@ public:
 private:
     using Arguments = std::vector<std::string>;
     using Clock = std::chrono::steady_clock;
-    struct MidiArrival {
-        Clock::time_point time;
-        std::array<unsigned char, 3> bytes;
-    };
-
     bool Open(vst::AEffect& effect, const Arguments& args);
     bool Close(bool withEffEditClose);
     bool Show(bool shown);
@@ -51,7 +45,7 @@ private:
     bool ScreenArea();
     bool Topmost();
     bool LongestRun(const Arguments& args);
-    bool MidiLog();
+    bool PrintMidiLog();
     bool Rate(const Arguments& args);
     bool ParseRate(const std::string& word);
 
@@ -81,8 +75,7 @@ private:
     std::atomic<bool> processingStops_{false};
     std::atomic<long> blocksProcessed_{0};
     XTestInputDriver input_;
-    std::mutex midiMutex_;
-    std::vector<MidiArrival> midi_;
+    MidiLog midiLog_;
     std::atomic<int> foreignSizeRequests_{0};
     std::atomic<int> pendingWidth_{0};
     std::atomic<int> pendingHeight_{0};

@@ -10,44 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
 constexpr int kStepPauseMs = 40;
 constexpr int kWaitLimitMs = 10000;
 
-std::vector<int> NumbersOf(const std::string& text) {
-    std::vector<int> numbers;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, ',');) {
-        char* end = nullptr;
-        const long value = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0') return {};
-        numbers.push_back(int(value));
-    }
-    return numbers;
-}
-
-struct StepShape {
-    const char* name;
-    int minNumbers;
-    int maxNumbers;  // -1: the argument is text
-};
-
-constexpr StepShape kShapes[] = {
-    {"move", 2, 2},       {"down", 2, 2},      {"up", 2, 2},          {"click", 2, 2},
-    {"rclick", 2, 2},     {"dblclick", 2, 2},  {"drag", 4, 5},        {"wheel", 3, 3},
-    {"ctrl-wheel", 3, 3}, {"shift-wheel", 3, 3}, {"key", 0, -1},      {"type", 0, -1},
-    {"paste", 0, -1},     {"wait", 1, 1},      {"wait-menu", 0, 0},   {"wait-window", 0, -1},
-    {"read-dialog", 0, 0},
-};
-
-void Split(const std::string& step, std::string& name, std::string& argument) {
-    const std::size_t colon = step.find(':');
-    name = step.substr(0, colon);
-    argument = colon == std::string::npos ? "" : step.substr(colon + 1);
-}
+// The steps of the shared grammar that need what only another platform has.
+bool Performs(const InputStep& step) { return step.verb != "read-menu" && step.verb != "wait-dialog"; }
 
 }  // namespace
 
@@ -55,30 +25,19 @@ XTestInputDriver::~XTestInputDriver() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool XTestInputDriver::Check(const std::vector<std::string>& steps, std::string& error) {
-    for (const std::string& step : steps) {
-        std::string name, argument;
-        Split(step, name, argument);
-        bool known = false;
-        for (const StepShape& shape : kShapes) {
-            if (name != shape.name) continue;
-            known = true;
-            if (shape.maxNumbers < 0) break;
-            const int count = argument.empty() ? 0 : int(NumbersOf(argument).size());
-            if (count < shape.minNumbers || count > shape.maxNumbers) {
-                error = "step " + step + " has the wrong numbers";
-                return false;
-            }
-        }
-        if (!known) {
-            error = "unknown step " + step;
+bool XTestInputDriver::Check(const std::vector<std::string>& words, std::vector<InputStep>& steps,
+                             std::string& error) {
+    if (!InputStep::ParseAll(words, steps, error)) return false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!Performs(steps[i])) {
+            error = "unknown step " + words[i];
             return false;
         }
     }
     return true;
 }
 
-void XTestInputDriver::Start(std::vector<std::string> steps, Window frame) {
+void XTestInputDriver::Start(std::vector<InputStep> steps, Window frame) {
     if (worker_.joinable()) worker_.join();
     frame_ = frame;
     error_.clear();
@@ -92,15 +51,15 @@ XTestInputDriver::Clock::time_point XTestInputDriver::LastPress() const {
     return lastPress_;
 }
 
-void XTestInputDriver::Work(std::vector<std::string> steps) {
+void XTestInputDriver::Work(std::vector<InputStep> steps) {
     display_ = XOpenDisplay(nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
         error_ = "no display with the XTEST extension";
     } else {
-        for (const std::string& step : steps) {
+        for (const InputStep& step : steps) {
             if (!RunStep(step)) {
-                if (error_.empty()) error_ = "step " + step + " failed";
+                if (error_.empty()) error_ = "step " + step.verb + " failed";
                 break;
             }
         }
@@ -153,10 +112,10 @@ void XTestInputDriver::Click(unsigned button, int x, int y) {
     Button(button, false);
 }
 
-bool XTestInputDriver::RunStep(const std::string& step) {
-    std::string name, argument;
-    Split(step, name, argument);
-    const std::vector<int> n = NumbersOf(argument);
+bool XTestInputDriver::RunStep(const InputStep& step) {
+    const std::string& name = step.verb;
+    const std::string& argument = step.text;
+    const std::vector<int>& n = step.numbers;
     int sx = 0, sy = 0;
     const bool pointed = n.size() >= 2 && Point(n[0], n[1], sx, sy);
     if (n.size() >= 2 && name != "wait" && !pointed) return false;

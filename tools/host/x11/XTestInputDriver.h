@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../InputStep.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -15,14 +17,11 @@
 // with a connection of their own, because the host's thread keeps calling effEditIdle (or
 // not) meanwhile, as a host does.
 //
-// A step is one word: "move:X,Y", "down:X,Y", "up:X,Y", "click:X,Y", "rclick:X,Y",
-// "dblclick:X,Y", "drag:X1,Y1,X2,Y2[,MOVES]", "wheel:X,Y,NOTCHES", "ctrl-wheel:X,Y,NOTCHES",
-// "shift-wheel:X,Y,NOTCHES", "key:NAME" (an X keysym name such as Down, Return, Escape, a, K;
-// "ctrl+NAME" holds Control), "type:TEXT", "paste:TEXT" (puts TEXT on the clipboard and
-// presses Ctrl+V), "wait:MS", "wait-menu" (the editor's menu is on the screen),
-// "wait-window:TITLE" (a window whose title holds TITLE is on the screen), "read-dialog"
-// (prints the title, the owner, the size and the dark pixels of the editor's message
-// window). Points are in the editor window's pixels and may lie outside it.
+// It performs every step of InputStep but read-menu and wait-dialog. Key names are X keysym
+// names such as Down, Return, Escape, a, K ("ctrl+NAME" holds Control); "paste:TEXT" puts TEXT
+// on the clipboard and presses Ctrl+V; "wait-menu" waits for the editor's menu on the screen,
+// "wait-window:TITLE" for a window whose title holds TITLE; "read-dialog" prints the title,
+// the owner, the size and the dark pixels of the editor's message window.
 class XTestInputDriver {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,9 +31,11 @@ public:
     XTestInputDriver(const XTestInputDriver&) = delete;
     XTestInputDriver& operator=(const XTestInputDriver&) = delete;
 
-    static bool Check(const std::vector<std::string>& steps, std::string& error);
+    // Any thread. Parses the steps; false with the reason when one of them is not understood.
+    static bool Check(const std::vector<std::string>& words, std::vector<InputStep>& steps,
+                      std::string& error);
     // Host thread. Runs the steps against the editor window, a child of `frame`.
-    void Start(std::vector<std::string> steps, Window frame);
+    void Start(std::vector<InputStep> steps, Window frame);
     bool Busy() const { return busy_; }
     // Host thread, once Busy() is false.
     std::string Error() const { return error_; }
@@ -43,8 +44,8 @@ public:
     Clock::time_point LastPress() const;
 
 private:
-    void Work(std::vector<std::string> steps);
-    bool RunStep(const std::string& step);
+    void Work(std::vector<InputStep> steps);
+    bool RunStep(const InputStep& step);
     bool Point(int x, int y, int& screenX, int& screenY);
     void MoveTo(int screenX, int screenY);
     void Button(unsigned button, bool down);
