@@ -294,9 +294,7 @@ own_pid=$!
 start_host
 run "open" "window open idle=15 process" "window hands-off" >/dev/null
 for _ in $(seq 100); do grep -q "^window open:" "$work/own.log" && break; sleep 0.1; done
-kill "$x11_session_xvfb_pid"
-wait "$x11_session_xvfb_pid" 2>/dev/null
-x11_session_xvfb_pid=""
+stop_virtual_display
 out=$(run "window pump 1000" "window close" "close")
 stop_host
 status=$?
