@@ -15,6 +15,7 @@
 #undef True
 #undef False
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace vst;
 
@@ -239,6 +241,41 @@ TEST(Concurrency, AudioThreadPassesEverythingThroughWhileTheLockIsHeld) {
     instance.effect->processReplacing(instance.effect, inputs, outputs, 64);
     EXPECT_EQ(instance.Controller().Parameter(kVelocityAmount).value, kKnobValue);
     EXPECT_TRUE(instance.host.midiOut.size() == 2u) << "following sends nothing";
+}
+
+// A hostile host changes the block size and switches the instance off and on while its audio
+// thread processes: processing never works on buffers made for another block size (under the
+// sanitizers a mismatch shows as an overflow, under ThreadSanitizer as a race), and the audio
+// is passed through exactly whoever holds the lock.
+TEST(Concurrency, BlockSizeChangesWhileProcessingLeaveTheAudioExact) {
+    Instance instance;
+    instance.Dispatch(effOpen);
+    instance.Dispatch(effSetBlockSize, 0, 64);
+    instance.Dispatch(effMainsChanged, 0, 1);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int round = 0; !done; ++round) {
+            instance.Dispatch(effMainsChanged, 0, 0);
+            instance.Dispatch(effSetBlockSize, 0, round % 2 ? 16 : 2048);
+            instance.Dispatch(effMainsChanged, 0, 1);
+        }
+    });
+    constexpr int kFrames = 1500;
+    std::vector<double> left(kFrames), right(kFrames), outLeft(kFrames), outRight(kFrames);
+    for (int n = 0; n < kFrames; ++n) left[std::size_t(n)] = n * 0.5, right[std::size_t(n)] = -n * 0.25;
+    double* inputs[] = {left.data(), right.data()};
+    double* outputs[] = {outLeft.data(), outRight.data()};
+    bool exact = true;
+    for (int call = 0; call < 2000 && exact; ++call) {
+        const int frames = 1 + call % kFrames;
+        std::fill(outLeft.begin(), outLeft.end(), 7.0);
+        instance.effect->processDoubleReplacing(instance.effect, inputs, outputs, frames);
+        exact = std::equal(left.begin(), left.begin() + frames, outLeft.begin()) &&
+                std::equal(right.begin(), right.begin() + frames, outRight.begin());
+    }
+    done = true;
+    host.join();
+    EXPECT_TRUE(exact);
 }
 
 // ---- The editor painting while the audio thread follows the instrument ----

@@ -2,6 +2,9 @@
 
 #include "host/IEffectVST.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace vst;
 
 namespace {
@@ -22,18 +25,50 @@ private:
     IEffectVST& instance_;
 };
 
-// Audio thread. Asks for MIDI on every call, then processes without waiting for the lock:
-// what the other threads change while processing runs (parameters, the editor) is not what
-// processing reads, and a host changes the block size and the speaker arrangement only
-// while it does not process.
-template <typename Work>
-void Process(AEffect* effect, VstInt32 frames, Work&& work) {
+// Audio thread. The host's buffers straight through, touching nothing of the instance: what
+// a processing call does when another thread holds the instance lock. Channels the record
+// does not have, and missing buffers, are left alone; an output without an input is silent.
+template <typename Sample>
+void PassHostBuffersThrough(const AEffect& effect, Sample** inputs, Sample** outputs,
+                            VstInt32 frames, bool accumulate) {
+    if (!outputs || frames <= 0) return;
+    for (VstInt32 channel = 0; channel < effect.numOutputs; ++channel) {
+        Sample* output = outputs[channel];
+        const Sample* input =
+            inputs && channel < effect.numInputs ? inputs[channel] : nullptr;
+        if (!output || output == input) continue;
+        if (accumulate) {
+            if (!input) continue;
+            for (VstInt32 i = 0; i < frames; ++i) output[i] += input[i];
+        } else if (input) {
+            std::memmove(output, input, sizeof(Sample) * std::size_t(frames));
+        } else {
+            std::fill(output, output + frames, Sample(0));
+        }
+    }
+}
+
+// Audio thread. Asks for MIDI on every call and never waits for the lock: when it is free,
+// processing holds it, so that the host's other calls (the block size, the channels) cannot
+// change what processing uses; when another thread holds it, the audio and the MIDI pass
+// straight through and what the instance itself would do waits for the next call.
+template <typename Sample, typename Work>
+void Process(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 frames,
+             bool accumulate, Work&& work) {
     IEffectVST* instance = InstanceOf(effect);
     if (!instance) return;
     try {
         const AudioCall call(*instance);
         instance->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
         instance->BeginProcessing(frames);
+        if (!instance->Lock().TryEnter()) {
+            PassHostBuffersThrough(*effect, inputs, outputs, frames, accumulate);
+            return;
+        }
+        struct Leave {
+            RecursiveLock& lock;
+            ~Leave() { lock.Leave(); }
+        } leave{instance->Lock()};
         work(*instance);
     } catch (...) {
     }
@@ -73,20 +108,20 @@ VstIntPtr VstDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
 }
 
 void VstProcess(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
-    Process(effect, frames, [&](IEffectVST& instance) {
+    Process(effect, inputs, outputs, frames, true, [&](IEffectVST& instance) {
         instance.ProcessSingle(inputs, outputs, frames, true);
     });
 }
 
 void VstProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
-    Process(effect, frames, [&](IEffectVST& instance) {
+    Process(effect, inputs, outputs, frames, false, [&](IEffectVST& instance) {
         instance.ProcessSingle(inputs, outputs, frames, false);
     });
 }
 
 void VstProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
                                VstInt32 frames) {
-    Process(effect, frames,
+    Process(effect, inputs, outputs, frames, false,
             [&](IEffectVST& instance) { instance.ProcessDouble(inputs, outputs, frames); });
 }
 
