@@ -30,20 +30,8 @@ settings_root=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d
 app_settings() { cat "$settings_root"/AppData/Local/Brackenmoor/*/Application.ini 2>/dev/null | tr -d '\r'; }
 rm -f "$settings_root"/AppData/Local/Brackenmoor/*/Application.ini
 
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [wine app] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [wine app] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
+verdict_label="wine app"
+source "$here/../lib/verdict.sh"
 
 wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
     local deadline=$((SECONDS + $1))

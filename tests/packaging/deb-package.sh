@@ -17,20 +17,8 @@ readonly package=morvane-controller
 readonly installed_module=/usr/lib/vst/MorvaneController.so
 readonly qtractor_scan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
 
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [deb] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [deb] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
+verdict_label="deb"
+source "$here/../lib/verdict.sh"
 contains() { grep -qF -- "$2" <<<"$1"; }
 package_state() {  # installed, config-files, ...; not-installed also when dpkg forgot it
     local state

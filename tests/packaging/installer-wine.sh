@@ -34,20 +34,8 @@ drive="$WINEPREFIX/drive_c"
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Morvane Controller.lnk"
 unix_path() { winepath -u "$1" 2>/dev/null; }
 
-passed=0
-failed=0
-verdict() {  # verdict NAME DETAILS CONDITION...
-    local name=$1 details=$2
-    shift 2
-    if "$@"; then
-        echo "PASS [installer] $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL [installer] $name"
-        [[ -n "$details" ]] && sed 's/^/    /' <<<"$details"
-        failed=$((failed + 1))
-    fi
-}
+verdict_label="installer"
+source "$here/../lib/verdict.sh"
 contains() { grep -qF -- "$2" <<<"$1"; }
 registry() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
 no_key() { ! wine reg query "$1" >/dev/null 2>&1; }

@@ -18,7 +18,7 @@ readonly plugin_name="Morvane Controller v1.0.0"
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
-host_checks_label="ardour editor"
+verdict_label="ardour editor"
 source "$here/host-checks.sh"
 jackd_pid="" ardour_pid="" dump_pid=""
 cleanup() {

@@ -14,7 +14,7 @@ readonly template=/usr/share/muse/templates/audio.med
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
-host_checks_label="muse editor"
+verdict_label="muse editor"
 source "$here/host-checks.sh"
 jackd_pid="" muse_pid=""
 cleanup() {

@@ -19,7 +19,7 @@ readonly plugin_item_x=184 plugin_item_y=183
 
 work="$(mktemp -d)"
 source "$repo/scripts/lib/x11-session.sh"
-host_checks_label="qtractor editor"
+verdict_label="qtractor editor"
 source "$here/host-checks.sh"
 jackd_pid="" qtractor_pid=""
 cleanup() {
