@@ -398,18 +398,24 @@ app_pid=""
 check "the window's place (x=$origin_x) is remembered" grep -qx "x=$origin_x" "$settings"
 
 # --- Signals save, then end the process by the same signal; no display writes nothing ---
-for signal in TERM INT HUP; do
+# Starts the application with VCF - Frequency remembered at 64 and sets it to 1 with a click at
+# the track's left end; sets app_pid and shown_x, where the window was shown.
+start_and_set_frequency_to_1() {  # ERROR_LOG
     sed -i 's/^VCF - Frequency=.*/VCF - Frequency=64/' "$settings"
-    "$application" --midi-api jack > /dev/null 2> "$work/signal.err" &
+    "$application" --midi-api jack > /dev/null 2> "$1" &
     app_pid=$!
-    for tries in $(seq 50); do grep -q "window shown" "$work/signal.err" && break; sleep 0.1; done
+    for tries in $(seq 50); do grep -q "window shown" "$1" && break; sleep 0.1; done
     sleep 0.5
+    local frame shown_y
     frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
     shown_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
     shown_y=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')
-    [[ $signal != TERM ]] || check "the window opens where it was" test "$shown_x" == "$origin_x"
     xdotool mousemove $((shown_x + left + 1)) $((shown_y + middle)) click 1
     sleep 0.3
+}
+for signal in TERM INT HUP; do
+    start_and_set_frequency_to_1 "$work/signal.err"
+    [[ $signal != TERM ]] || check "the window opens where it was" test "$shown_x" == "$origin_x"
     kill -s "$signal" "$app_pid"
     status=0
     wait "$app_pid" || status=$?
@@ -426,16 +432,8 @@ check "with no display it ends with 1 and writes nothing" \
 
 # --- The end of the X server: the application saves, says so and ends ---
 # No remembered port that is not there, whose message would cover the window.
-sed -i 's/^VCF - Frequency=.*/VCF - Frequency=64/; s/^output=.*/output=/' "$settings"
-"$application" --midi-api jack > /dev/null 2> "$work/lost.err" &
-app_pid=$!
-for tries in $(seq 50); do grep -q "window shown" "$work/lost.err" && break; sleep 0.1; done
-sleep 0.5
-frame=$(xdotool search --name "^Morvane Controller$" 2>/dev/null | head -n 1)
-shown_x=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')
-shown_y=$(xwininfo -id "${frame:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')
-xdotool mousemove $((shown_x + left + 1)) $((shown_y + middle)) click 1
-sleep 0.3
+sed -i 's/^output=.*/output=/' "$settings"
+start_and_set_frequency_to_1 "$work/lost.err"
 stop_x11_session
 for tries in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 status=0
