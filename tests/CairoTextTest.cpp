@@ -1,6 +1,6 @@
 // Text that is not UTF-8 (a Latin-1 port or file name) as the Linux editor draws it.
 #include "platform/posix/CairoText.h"
-#include "platform/posix/ValidUtf8.h"
+#include "graphics/ValidUtf8.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

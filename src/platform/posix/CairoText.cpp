@@ -1,6 +1,6 @@
 #include "platform/posix/CairoText.h"
 
-#include "platform/posix/ValidUtf8.h"
+#include "graphics/ValidUtf8.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

@@ -1,5 +1,6 @@
 #include "platform/win32/EntryFieldWin.h"
 
+#include "graphics/PasteFilter.h"
 #include "platform/win32/WideText.h"
 
 #include <cstring>
@@ -142,15 +143,12 @@ LRESULT EntryFieldWin::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(savedProcedure_, edit_, message, wParam, lParam);
 }
 
-// Pasted text meets the same filter as typed characters, one by one: what the editor refuses
-// is left out. A backspace in the clipboard is not a key press, so it is left out too.
+// Pasted text goes through the one paste filter: what the editor refuses and every control
+// character are left out.
 void EntryFieldWin::PasteFiltered() {
-    std::wstring accepted;
-    for (wchar_t character : ClipboardText(edit_)) {
-        if (character != L'\b' && events_.EntryAcceptsCharacter(unsigned(character))) {
-            accepted.push_back(character);
-        }
-    }
+    const std::wstring accepted = paste_filter::Filtered(
+        ClipboardText(edit_),
+        [this](unsigned character) { return events_.EntryAcceptsCharacter(character); });
     if (accepted.empty()) return;
     SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(accepted.c_str()));
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/EntryFieldX11.h"
 
+#include "graphics/PasteFilter.h"
 #include "platform/posix/CairoText.h"
 
 #include <X11/Xatom.h>
@@ -212,7 +213,7 @@ void EntryFieldX11::Type(unsigned character) {
     Draw();
 }
 
-// Pasted text goes through the same filter as typed text, character by character.
+// Pasted text goes through the one paste filter.
 void EntryFieldX11::Paste(const XSelectionEvent& selection) {
     if (selection.property == None) return;
     Atom type = None;
@@ -224,13 +225,12 @@ void EntryFieldX11::Paste(const XSelectionEvent& selection) {
                        &format, &count, &after, &data);
     if (data && format == 8) {
         const std::string pasted(reinterpret_cast<const char*>(data), count);
-        for (unsigned char character : pasted) {
-            if (window_ == None) break;
-            if (character >= 0x20 && character != 0x7f && events_.EntryAcceptsCharacter(character)) {
-                text_->Insert(char(character));
-            }
+        const std::string accepted = paste_filter::Filtered(
+            pasted, [this](unsigned character) { return events_.EntryAcceptsCharacter(character); });
+        if (window_ != None) {
+            for (char character : accepted) text_->Insert(character);
+            Draw();
         }
-        Draw();
     }
     if (data) XFree(data);
 }

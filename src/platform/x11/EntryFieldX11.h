@@ -1,7 +1,7 @@
 #pragma once
 
+#include "graphics/EntryText.h"
 #include "platform/WindowServices.h"
-#include "platform/x11/EntryText.h"
 #include "platform/x11/OffscreenCanvas.h"
 
 #include <X11/Xlib.h>

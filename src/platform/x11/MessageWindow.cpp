@@ -1,6 +1,7 @@
 #include "platform/x11/MessageWindow.h"
 
-#include "platform/posix/ValidUtf8.h"
+#include "graphics/ValidUtf8.h"
+#include "platform/posix/CairoText.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -33,7 +34,7 @@ void MessageWindow::Draw() {
     canvas_.Fill(kBackground, {0, 0, width, layout_->Height()});
     int top = Layout::kMargin;
     for (const std::string& line : layout_->Lines()) {
-        Layout::ForEachSegment(line, [&](int x, const std::string& piece) {
+        layout_->ForEachSegment(line, [&](int x, const std::string& piece) {
             canvas_.Text(Layout::TextStyle(), piece,
                          {Layout::kMargin + x, top, width - Layout::kMargin, top + Layout::kLineHeight});
         });
@@ -79,7 +80,13 @@ void MessageWindow::MarkAsDialog(const std::string& caption, Window owner, bool 
 bool MessageWindow::Run(const std::string& text, const std::string& caption, Window owner,
                         bool above) {
     const int screen = DefaultScreen(display_);
-    layout_.emplace(text, DisplayWidth(display_, screen), DisplayHeight(display_, screen));
+    layout_.emplace(text, DisplayWidth(display_, screen), DisplayHeight(display_, screen),
+                    [](const std::string& line) {
+                        int width = 0;
+                        int height = 0;
+                        CairoText::Measure(Layout::TextStyle(), line, width, height);
+                        return width;
+                    });
     const int width = layout_->Width();
     const int height = layout_->Height();
     int x = 0;

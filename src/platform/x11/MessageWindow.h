@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/MessageLayout.h"
+#include "graphics/MessageLayout.h"
 #include "platform/x11/ModalEvents.h"
 #include "platform/x11/OffscreenCanvas.h"
 

@@ -15,36 +15,17 @@ namespace platform::x11 {
 namespace {
 
 constexpr int kStayOpen = 0x7fffffff;
-constexpr int kRowHeight = 22;
-constexpr int kSeparatorHeight = 9;
-constexpr int kCheckColumn = 24;
-constexpr int kArrowColumn = 24;
-constexpr int kFrame = 3;
-constexpr int kMinimumWidth = 120;
 constexpr IRgba kBackground{255, 242, 242, 242};
 constexpr IRgba kFrameColour{255, 128, 128, 128};
 constexpr IRgba kHighlight{255, 0, 120, 215};
 constexpr IRgba kSeparatorColour{255, 200, 200, 200};
 
-ITextStyle EntryStyle(const IRgba& colour) {
-    ITextStyle style;
-    style.size = 15;
-    style.colour = colour;
-    style.alignment = kAlignLeft;
-    return style;
+int ShownTextWidth(const std::string& shownText) {
+    int width = 0;
+    int height = 0;
+    CairoText::Measure(PopupMenuLayout::TextStyle({}), shownText, width, height);
+    return width;
 }
-
-// The text as shown: "&&" is one ampersand, a single "&" only marks the mnemonic.
-std::string Shown(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        shown += text[i];
-    }
-    return shown;
-}
-
-int HeightOf(const NativeMenuItem& item) { return item.separator ? kSeparatorHeight : kRowHeight; }
 
 }  // namespace
 
@@ -60,41 +41,14 @@ PopupMenuWindow::~PopupMenuWindow() {
     XFlush(display_);
 }
 
-IBounds PopupMenuWindow::Measure(const std::vector<NativeMenuItem>& items) {
-    int width = kMinimumWidth;
-    int height = 2 * kFrame;
-    for (const NativeMenuItem& item : items) {
-        height += HeightOf(item);
-        if (item.separator) continue;
-        int textWidth = 0;
-        int textHeight = 0;
-        CairoText::Measure(EntryStyle({}), Shown(item.text), textWidth, textHeight);
-        width = std::max(width, kCheckColumn + textWidth + kArrowColumn + 2 * kFrame);
-    }
-    return {0, 0, width, height};
-}
-
-IBounds PopupMenuWindow::EntryBounds(int index) const {
-    int top = kFrame;
-    for (int i = 0; i < index; ++i) top += HeightOf(items_[std::size_t(i)]);
-    return {kFrame, top, size_.right - kFrame, top + HeightOf(items_[std::size_t(index)])};
-}
-
-int PopupMenuWindow::EntryAt(int x, int y) const {
-    if (!size_.Contains(x, y)) return -1;
-    for (int i = 0; i < int(items_.size()); ++i) {
-        if (EntryBounds(i).Contains(x, y)) return items_[std::size_t(i)].separator ? -1 : i;
-    }
-    return -1;
-}
-
 void PopupMenuWindow::Draw() {
-    canvas_.Fill(kFrameColour, size_);
-    canvas_.Fill(kBackground, {1, 1, size_.right - 1, size_.bottom - 1});
+    const IBounds& size = layout_->Size();
+    canvas_.Fill(kFrameColour, size);
+    canvas_.Fill(kBackground, {1, 1, size.right - 1, size.bottom - 1});
     cairo_t* cairo = canvas_.Cairo();
     for (int i = 0; i < int(items_.size()); ++i) {
         const NativeMenuItem& item = items_[std::size_t(i)];
-        const IBounds box = EntryBounds(i);
+        const IBounds box = layout_->EntryBounds(i);
         if (item.separator) {
             const int middle = (box.top + box.bottom) / 2;
             canvas_.Fill(kSeparatorColour, {box.left + 4, middle, box.right - 4, middle + 1});
@@ -104,8 +58,9 @@ void PopupMenuWindow::Draw() {
         if (lit) canvas_.Fill(kHighlight, box);
         const bool dim = item.grayed || item.disabled;
         const IRgba ink = dim ? IRgba{255, 150, 150, 150} : lit ? IRgba{255, 255, 255, 255} : IRgba{};
-        canvas_.Text(EntryStyle(ink), Shown(item.text),
-                     {box.left + kCheckColumn, box.top, box.right - kArrowColumn, box.bottom});
+        canvas_.Text(PopupMenuLayout::TextStyle(ink), PopupMenuLayout::Shown(item.text),
+                     {box.left + PopupMenuLayout::kCheckColumn, box.top,
+                      box.right - PopupMenuLayout::kArrowColumn, box.bottom});
         cairo_set_source_rgb(cairo, ink.red / 255.0, ink.green / 255.0, ink.blue / 255.0);
         const double middle = (box.top + box.bottom) / 2.0;
         if (item.checked && !item.hasSubmenu) {
@@ -149,22 +104,23 @@ bool PopupMenuWindow::Grab() {
 
 int PopupMenuWindow::Run(int screenX, int screenY) {
     if (items_.empty()) return kDismissed;
-    size_ = Measure(items_);
+    layout_.emplace(items_, ShownTextWidth);
+    const IBounds& size = layout_->Size();
     const int screen = DefaultScreen(display_);
-    screenX_ = std::clamp(screenX, 0, std::max(DisplayWidth(display_, screen) - size_.right, 0));
-    screenY_ = std::clamp(screenY, 0, std::max(DisplayHeight(display_, screen) - size_.bottom, 0));
+    screenX_ = std::clamp(screenX, 0, std::max(DisplayWidth(display_, screen) - size.right, 0));
+    screenY_ = std::clamp(screenY, 0, std::max(DisplayHeight(display_, screen) - size.bottom, 0));
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask;
     window_ = XCreateWindow(display_, DefaultRootWindow(display_), screenX_, screenY_,
-                            unsigned(size_.right), unsigned(size_.bottom), 0, CopyFromParent,
+                            unsigned(size.right), unsigned(size.bottom), 0, CopyFromParent,
                             InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
     if (window_ == None) return kDismissed;
     XStoreName(display_, window_, "Morvane menu");
-    canvas_.Resize(size_.right, size_.bottom);
+    canvas_.Resize(size.right, size.bottom);
     XMapRaised(display_, window_);
     XSync(display_, False);
     if (!Grab()) return kDismissed;
@@ -181,9 +137,9 @@ int PopupMenuWindow::Run(int screenX, int screenY) {
             if (event.xexpose.count == 0) Draw();
             break;
         case MotionNotify: {
-            const int entry = EntryAt(event.xmotion.x, event.xmotion.y);
+            const int entry = layout_->EntryAt(event.xmotion.x, event.xmotion.y);
             if (entry >= 0) pointerWasInside_ = true;
-            if (entry >= 0 || size_.Contains(event.xmotion.x, event.xmotion.y)) Highlight(entry);
+            if (entry >= 0 || layout_->Size().Contains(event.xmotion.x, event.xmotion.y)) Highlight(entry);
             break;
         }
         case ButtonPress:
@@ -202,14 +158,14 @@ int PopupMenuWindow::Run(int screenX, int screenY) {
 }
 
 int PopupMenuWindow::HandleButton(const XButtonEvent& button) {
-    const bool inside = size_.Contains(button.x, button.y);
+    const bool inside = layout_->Size().Contains(button.x, button.y);
     if (button.button > 3) return kStayOpen;
     if (button.type == ButtonPress) {
         if (!inside) return kDismissed;
         pointerWasInside_ = true;
         return kStayOpen;
     }
-    const int entry = EntryAt(button.x, button.y);
+    const int entry = layout_->EntryAt(button.x, button.y);
     if (entry < 0 || !pointerWasInside_) return kStayOpen;
     return Choose(entry);
 }
@@ -222,9 +178,10 @@ int PopupMenuWindow::Choose(int index) {
     if (!item.hasSubmenu) return item.identifier;
     highlighted_ = index;
     Draw();
-    const IBounds box = EntryBounds(index);
+    const IBounds box = layout_->EntryBounds(index);
     PopupMenuWindow submenu(display_, events_, item.submenu, true);
-    const int result = submenu.Run(screenX_ + box.right, screenY_ + box.top - kFrame);
+    const int result =
+        submenu.Run(screenX_ + box.right, screenY_ + box.top - PopupMenuLayout::kFrame);
     if (result != kBack) return result;
     Grab();
     return kStayOpen;

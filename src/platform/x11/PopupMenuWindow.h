@@ -1,12 +1,14 @@
 #pragma once
 
+#include "graphics/MenuNavigation.h"
+#include "graphics/PopupMenuLayout.h"
 #include "platform/WindowServices.h"
-#include "platform/x11/MenuNavigation.h"
 #include "platform/x11/ModalEvents.h"
 #include "platform/x11/OffscreenCanvas.h"
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <vector>
 
 namespace platform::x11 {
@@ -31,12 +33,7 @@ public:
     // waits: the identifier of the chosen entry, kDismissed or kBack.
     int Run(int screenX, int screenY);
 
-    // The size the entries need.
-    static IBounds Measure(const std::vector<NativeMenuItem>& items);
-
 private:
-    int EntryAt(int x, int y) const;
-    IBounds EntryBounds(int index) const;
     void Draw();
     void Highlight(int index);
     bool Grab();
@@ -53,7 +50,7 @@ private:
     bool isSubmenu_;
     Window window_ = None;
     OffscreenCanvas canvas_;
-    IBounds size_;
+    std::optional<PopupMenuLayout> layout_;
     int screenX_ = 0;
     int screenY_ = 0;
     int highlighted_ = -1;

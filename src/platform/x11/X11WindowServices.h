@@ -1,7 +1,7 @@
 #pragma once
 
+#include "graphics/DoubleClickDetector.h"
 #include "platform/posix/PosixWindowServices.h"
-#include "platform/x11/DoubleClickDetector.h"
 #include "platform/x11/EditorThread.h"
 #include "platform/x11/EntryFieldX11.h"
 #include "platform/x11/ModalEvents.h"

@@ -1,12 +1,10 @@
-#include "platform/x11/MessageLayout.h"
+#include "graphics/MessageLayout.h"
 
-#include "platform/posix/CairoText.h"
-#include "platform/posix/ValidUtf8.h"
+#include "graphics/ValidUtf8.h"
 
 #include <algorithm>
 #include <sstream>
-
-namespace platform::x11 {
+#include <utility>
 
 namespace {
 
@@ -30,13 +28,6 @@ std::size_t CharacterCount(const std::string& text) {
 
 }  // namespace
 
-int MessageLayout::TextWidth(const std::string& text) {
-    int width = 0;
-    int height = 0;
-    CairoText::Measure(TextStyle(), text, width, height);
-    return width;
-}
-
 ITextStyle MessageLayout::TextStyle() {
     ITextStyle style;
     style.size = 15;
@@ -44,11 +35,13 @@ ITextStyle MessageLayout::TextStyle() {
     return style;
 }
 
-int MessageLayout::LineWidth(const std::string& line) {
+int MessageLayout::LineWidth(const std::string& line) const {
     return ForEachSegment(line, [](int, const std::string&) {});
 }
 
-MessageLayout::MessageLayout(const std::string& text, int screenWidth, int screenHeight) {
+MessageLayout::MessageLayout(const std::string& text, int screenWidth, int screenHeight,
+                             TextWidth textWidth)
+    : textWidth_(std::move(textWidth)) {
     const int widestWindow = std::max(screenWidth * 3 / 4, kButtonWidth + 2 * kMargin);
     const int widest = widestWindow - 2 * kMargin;
     const int tallest = screenHeight - kFrameAllowance - 3 * kMargin - kButtonHeight;
@@ -58,9 +51,9 @@ MessageLayout::MessageLayout(const std::string& text, int screenWidth, int scree
         Wrap(line, widest);
     }
     Shorten(std::size_t(std::max(tallest / kLineHeight, 1)), widest);
-    int textWidth = 0;
-    for (const std::string& line : lines_) textWidth = std::max(textWidth, LineWidth(line));
-    width_ = std::max(std::min(textWidth, widest) + 2 * kMargin, kButtonWidth + 2 * kMargin);
+    int widestLine = 0;
+    for (const std::string& line : lines_) widestLine = std::max(widestLine, LineWidth(line));
+    width_ = std::max(std::min(widestLine, widest) + 2 * kMargin, kButtonWidth + 2 * kMargin);
     height_ = kMargin + int(lines_.size()) * kLineHeight + kMargin + kButtonHeight + kMargin;
 }
 
@@ -118,5 +111,3 @@ IBounds MessageLayout::ButtonBounds() const {
     const int top = height_ - kMargin - kButtonHeight;
     return {left, top, left + kButtonWidth, top + kButtonHeight};
 }
-
-}  // namespace platform::x11

@@ -1,6 +1,4 @@
-#include "platform/posix/ValidUtf8.h"
-
-namespace platform {
+#include "graphics/ValidUtf8.h"
 
 namespace {
 
@@ -61,5 +59,3 @@ std::string WithReplacementCharacters(std::string_view text) {
     }
     return shown;
 }
-
-}  // namespace platform

@@ -2,8 +2,6 @@
 
 #include <string>
 
-namespace platform::x11 {
-
 // The text of the editor's own value-entry field and the user's place in it, as the Windows
 // edit control keeps them: a selection from `anchor` to `caret`, typing replaces the selection,
 // at most `maxLength` characters. Texts are single-byte (the field takes digits, signs and the
@@ -33,5 +31,3 @@ private:
     int anchor_ = 0;
     int caret_ = 0;
 };
-
-}  // namespace platform::x11

@@ -1,8 +1,6 @@
-#include "platform/x11/EntryText.h"
+#include "graphics/EntryText.h"
 
 #include <algorithm>
-
-namespace platform::x11 {
 
 EntryText::EntryText(std::string text, int maxLength)
     : text_(std::move(text)), maxLength_(std::max(maxLength, 0)) {
@@ -46,5 +44,3 @@ void EntryText::EraseSelection() {
     text_.erase(std::size_t(start), std::size_t(SelectionEnd() - start));
     anchor_ = caret_ = start;
 }
-
-}  // namespace platform::x11

@@ -4,14 +4,12 @@
 
 #include <vector>
 
-namespace platform::x11 {
-
 // Keyboard movement through one level of a popup menu, as in a Windows menu: Up and Down
 // skip separators and wrap around, a mnemonic letter ("&A") picks its entry when it is the
 // only one with that letter and otherwise moves to the next entry that has it.
 class MenuNavigation {
 public:
-    explicit MenuNavigation(const std::vector<NativeMenuItem>& items) : items_(items) {}
+    explicit MenuNavigation(const std::vector<platform::NativeMenuItem>& items) : items_(items) {}
 
     // The entry after `current` (-1: none highlighted yet); `current` when there is none.
     int Next(int current) const { return Step(current, +1); }
@@ -31,7 +29,5 @@ public:
 private:
     int Step(int current, int direction) const;
 
-    const std::vector<NativeMenuItem>& items_;
+    const std::vector<platform::NativeMenuItem>& items_;
 };
-
-}  // namespace platform::x11

@@ -1,16 +1,15 @@
 #pragma once
 
-// X11 reports every press on its own: two left presses close in time and place make a double
-// click, as the Windows double-click time and rectangle define it. A third press starts over.
-namespace platform::x11 {
-
+// Two left presses close in time and place make a double click, as the Windows double-click
+// time and rectangle define it, for a window system that reports every press on its own (X11).
+// A third press starts over.
 class DoubleClickDetector {
 public:
     static constexpr unsigned long kIntervalMs = 500;
     static constexpr int kDistance = 2;  // pixels either way (the double-click box is 4 wide)
 
-    // A left press at (x, y) and the server time `timeMs`: true when it completes a double
-    // click.
+    // A left press at (x, y) and the window system's time `timeMs`: true when it completes a
+    // double click.
     bool Press(unsigned long timeMs, int x, int y) {
         const bool isDouble = armed_ && timeMs - lastTime_ <= kIntervalMs &&
                               Near(x, lastX_) && Near(y, lastY_);
@@ -30,5 +29,3 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
 };
-
-}  // namespace platform::x11

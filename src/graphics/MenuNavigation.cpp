@@ -1,8 +1,6 @@
-#include "platform/x11/MenuNavigation.h"
+#include "graphics/MenuNavigation.h"
 
 #include <cctype>
-
-namespace platform::x11 {
 
 int MenuNavigation::Step(int current, int direction) const {
     const int count = int(items_.size());
@@ -22,7 +20,7 @@ MenuNavigation::MnemonicResult MenuNavigation::Mnemonic(int current, char letter
     const int count = int(items_.size());
     for (int offset = 1; offset <= count; ++offset) {
         const int index = ((current < 0 ? -1 : current) + offset + count) % count;
-        const NativeMenuItem& item = items_[std::size_t(index)];
+        const platform::NativeMenuItem& item = items_[std::size_t(index)];
         if (item.separator || MnemonicOf(item.text) != wanted) continue;
         if (matches++ == 0) result.index = index;
     }
@@ -32,7 +30,7 @@ MenuNavigation::MnemonicResult MenuNavigation::Mnemonic(int current, char letter
 
 bool MenuNavigation::IsChoosable(int index) const {
     if (index < 0 || index >= int(items_.size())) return false;
-    const NativeMenuItem& item = items_[std::size_t(index)];
+    const platform::NativeMenuItem& item = items_[std::size_t(index)];
     return !item.separator && !item.grayed && !item.disabled;
 }
 
@@ -47,5 +45,3 @@ char MenuNavigation::MnemonicOf(const std::string& text) {
     }
     return 0;
 }
-
-}  // namespace platform::x11
