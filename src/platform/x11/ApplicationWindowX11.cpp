@@ -77,9 +77,10 @@ ApplicationWindowX11::~ApplicationWindowX11() {
     XErrorTrap::Forget(display_);
 }
 
-bool ApplicationWindowX11::Create(const char* title, int width, int height,
-                                  const Placement& placement) {
+bool ApplicationWindowX11::Create(const std::string& title, int width, int height,
+                                  const WindowPlacement& placement) {
     display_ = XOpenDisplay(nullptr);
+    noDisplay_ = !display_;
     if (!display_) return false;
     // Without it, Xlib ends the process when the X server goes, before anything is saved.
     XErrorTrap::Watch(display_);
@@ -87,11 +88,11 @@ bool ApplicationWindowX11::Create(const char* title, int width, int height,
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, unsigned(width),
                                   unsigned(height), 0, BlackPixel(display_, screen),
                                   WhitePixel(display_, screen));
-    XStoreName(display_, window_, title);
+    XStoreName(display_, window_, title.c_str());
     const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(title),
-                    int(std::strlen(title)));
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.c_str()),
+                    int(title.size()));
     XClassHint classHint{const_cast<char*>("morvane-controller"),
                          const_cast<char*>("MorvaneController")};
     XSetClassHint(display_, window_, &classHint);
@@ -140,7 +141,7 @@ void ApplicationWindowX11::SetIcon() {
                     int(icon.size()));
 }
 
-void ApplicationWindowX11::Place(const Placement& placement, int width, int height) {
+void ApplicationWindowX11::Place(const WindowPlacement& placement, int width, int height) {
     const Screen* screen = DefaultScreenOfDisplay(display_);
     if (placement.x && placement.y && *placement.x > kVisibleMargin - width &&
         *placement.x < screen->width - kVisibleMargin && *placement.y >= 0 &&
@@ -182,7 +183,7 @@ void ApplicationWindowX11::FollowEditorSize(const XConfigureEvent& event) {
     }
 }
 
-void ApplicationWindowX11::ReportPosition(const std::function<void(int x, int y)>& moved) {
+void ApplicationWindowX11::ReportPosition(ApplicationWindowEvents& events) {
     int x = 0;
     int y = 0;
     Window child = None;
@@ -193,14 +194,12 @@ void ApplicationWindowX11::ReportPosition(const std::function<void(int x, int y)
     if (x == lastX_ && y == lastY_) return;
     lastX_ = x;
     lastY_ = y;
-    moved(x, y);
+    events.Moved(x, y);
 }
 
-void ApplicationWindowX11::Run(const std::function<bool()>& quitRequested,
-                               const std::function<void()>& beforeClosing,
-                               const std::function<void(int x, int y)>& moved) {
+void ApplicationWindowX11::Run(ApplicationWindowEvents& events) {
     bool closing = false;
-    while (!closing && !quitRequested()) {
+    while (!closing && !closeAsked_ && !events.QuitRequested()) {
         while (!closing && !LostConnection() && XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
@@ -208,14 +207,20 @@ void ApplicationWindowX11::Run(const std::function<bool()>& quitRequested,
             if (event.type == ConfigureNotify && event.xconfigure.window != window_) {
                 FollowEditorSize(event.xconfigure);
             } else if (event.type == ConfigureNotify || event.type == MapNotify) {
-                ReportPosition(moved);
+                ReportPosition(events);
             }
         }
         if (LostConnection()) break;
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
         if (!closing) poll(&connection, 1, kQuitPollMs);
     }
-    beforeClosing();
+    events.Closing();
+}
+
+std::string ApplicationWindowX11::Fault() const {
+    if (noDisplay_) return "no X display (is DISPLAY set?)";
+    if (displayLost_) return "the connection to the X display was lost";
+    return {};
 }
 
 bool ApplicationWindowX11::LostConnection() {

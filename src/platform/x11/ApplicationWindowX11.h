@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/ApplicationWindow.h"
+
 #include <X11/Xlib.h>
 
-#include <functional>
+#include <atomic>
 #include <optional>
+#include <string>
 
 namespace platform::x11 {
 
@@ -11,38 +14,24 @@ namespace platform::x11 {
 // thread serves it) and grows the window with its corner handle, the only way to scale it:
 // the window manager is told that the window has the editor's size and no other. It carries
 // the process's id, the machine's name and the application's icon, so that desktop tools
-// find it. The window manager's close button, the application asking to quit or the end of
-// the X server ends Run.
-// Thread that made it only; it has an X connection of its own.
-class ApplicationWindowX11 {
+// find it. The window manager's close button, Close, the application asking to quit or the
+// end of the X server ends Run; once the server is gone nothing more is drawn or asked of it.
+// It has an X connection of its own.
+class ApplicationWindowX11 final : public ApplicationWindow {
 public:
-    struct Placement {
-        // Where the client area goes on the screen; none: where the window manager likes.
-        std::optional<int> x;
-        std::optional<int> y;
-        bool alwaysOnTop = false;
-    };
-
     ApplicationWindowX11() = default;
-    ~ApplicationWindowX11();
+    ~ApplicationWindowX11() override;
     ApplicationWindowX11(const ApplicationWindowX11&) = delete;
     ApplicationWindowX11& operator=(const ApplicationWindowX11&) = delete;
 
-    // Makes the window, unmapped, with the given size; false without a display. A place
-    // that is off the screen is not used.
-    bool Create(const char* title, int width, int height, const Placement& placement);
-    // The window as the editor takes its parent.
-    void* Handle() const;
-    void Show();
-    // Runs until the window is closed or `quitRequested` answers true (asked about ten times
-    // a second); `beforeClosing` runs while the window still exists. `moved` learns where
-    // the client area is on the screen whenever that changes.
-    void Run(const std::function<bool()>& quitRequested,
-             const std::function<void()>& beforeClosing,
-             const std::function<void(int x, int y)>& moved);
-    // True once the connection to the X server broke: Run has ended, and nothing more is
-    // drawn or asked of the server.
-    bool DisplayLost() const { return displayLost_; }
+    bool Create(const std::string& title, int width, int height,
+                const WindowPlacement& placement) override;
+    void* Handle() const override;
+    void Show() override;
+    void Run(ApplicationWindowEvents& events) override;
+    // Asks the loop to end at its next look (within a tenth of a second).
+    void Close() override { closeAsked_ = true; }
+    std::string Fault() const override;
 
 private:
     bool CloseRequested(const XEvent& event) const;
@@ -50,9 +39,9 @@ private:
     void SetFixedSize(int width, int height);
     void SetProcessProperties();
     void SetIcon();
-    void Place(const Placement& placement, int width, int height);
+    void Place(const WindowPlacement& placement, int width, int height);
     void FollowEditorSize(const XConfigureEvent& event);
-    void ReportPosition(const std::function<void(int x, int y)>& moved);
+    void ReportPosition(ApplicationWindowEvents& events);
 
     Display* display_ = nullptr;
     Window window_ = None;
@@ -62,6 +51,8 @@ private:
     int lastX_ = -1;
     int lastY_ = -1;
     bool displayLost_ = false;
+    bool noDisplay_ = false;
+    std::atomic<bool> closeAsked_{false};
 };
 
 }  // namespace platform::x11

@@ -1,4 +1,4 @@
-#include "platform/win32/ApplicationWindow.h"
+#include "platform/win32/ApplicationWindowWin.h"
 
 namespace platform::win32 {
 
@@ -17,22 +17,23 @@ bool RegisterFrameClass(WNDPROC procedure) {
     frameClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     frameClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kApplicationIconId));
     frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    frameClass.lpszClassName = ApplicationWindow::kClassName;
+    frameClass.lpszClassName = ApplicationWindowWin::kClassName;
     registered = RegisterClassA(&frameClass) != 0;
     return registered;
 }
 
 }  // namespace
 
-ApplicationWindow::~ApplicationWindow() {
+ApplicationWindowWin::~ApplicationWindowWin() {
     if (frame_) DestroyWindow(frame_);
 }
 
-bool ApplicationWindow::Create(const char* title, int clientWidth, int clientHeight,
-                               const Placement& placement) {
+bool ApplicationWindowWin::Create(const std::string& title, int width, int height,
+                                  const WindowPlacement& placement) {
+    fault_ = "The window could not be made.";
     if (frame_ || !RegisterFrameClass(&Procedure)) return false;
     const DWORD extendedStyle = placement.alwaysOnTop ? WS_EX_TOPMOST : 0;
-    RECT outer{0, 0, clientWidth, clientHeight};
+    RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, kFrameStyle, FALSE, extendedStyle);
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
@@ -41,57 +42,61 @@ bool ApplicationWindow::Create(const char* title, int clientWidth, int clientHei
         x = *placement.x + outer.left;
         y = *placement.y + outer.top;
     }
-    frame_ = CreateWindowExA(extendedStyle, kClassName, title, kFrameStyle | WS_CLIPCHILDREN, x,
+    frame_ = CreateWindowExA(extendedStyle, kClassName, title.c_str(), kFrameStyle | WS_CLIPCHILDREN, x,
                              y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!frame_) return false;
     SetWindowLongPtrA(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    fault_.clear();
     return true;
 }
 
-void ApplicationWindow::Show() {
+void ApplicationWindowWin::Show() {
     ShowWindow(frame_, SW_SHOW);
     SetForegroundWindow(frame_);
     UpdateWindow(frame_);
     ReportPosition();
 }
 
-int ApplicationWindow::Run(std::function<void()> beforeClosing) {
-    beforeClosing_ = std::move(beforeClosing);
+void ApplicationWindowWin::Run(ApplicationWindowEvents& events) {
+    events_ = &events;
+    ReportPosition();
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return int(message.wParam);
+    events_ = nullptr;
 }
 
-void ApplicationWindow::Close() {
+void ApplicationWindowWin::Close() {
     if (frame_) PostMessageA(frame_, WM_CLOSE, 0, 0);
 }
 
-LRESULT CALLBACK ApplicationWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+LRESULT CALLBACK ApplicationWindowWin::Procedure(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    auto* self = reinterpret_cast<ApplicationWindowWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
-void ApplicationWindow::ReportPosition() {
+void ApplicationWindowWin::ReportPosition() {
     POINT origin{0, 0};
-    if (moved_ && !IsIconic(frame_) && ClientToScreen(frame_, &origin)) moved_(origin.x, origin.y);
+    if (events_ && !IsIconic(frame_) && ClientToScreen(frame_, &origin)) {
+        events_->Moved(origin.x, origin.y);
+    }
 }
 
-LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ApplicationWindowWin::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_MOVE:
         ReportPosition();
         return 0;
     case WM_ENDSESSION:
-        if (wParam && sessionEnding_) sessionEnding_();
+        if (wParam && events_) events_->SessionEnding();
         return 0;
     case WM_CLOSE: {
-        if (beforeClosing_) beforeClosing_();
+        if (events_) events_->Closing();
         HWND frame = frame_;
         frame_ = nullptr;
         SetWindowLongPtrA(frame, GWLP_USERDATA, 0);

@@ -1,0 +1,3 @@
+#include "app/ScriptMode.h"
+
+ScriptRunner ScriptMode() { return nullptr; }
