@@ -1,0 +1,482 @@
+// The CLAP host's own test plugin: the smallest plugin that uses every path of the host. One
+// stepped parameter, "Level" (id 0, 0..127), whose automation sends control change 7 on
+// channel 1, paced to one message per millisecond of audio; MIDI and sysex pass through;
+// note events come out as MIDI notes; stereo audio passes through. Each timer tick stands for
+// one step of an edit in an editor: Level rises by 1 and reaches the host as gesture begin,
+// value and gesture end, through request_flush while the host does not process. The state
+// is the panel's project state with the one value. Every function checks its thread with the
+// host's thread-check and logs a broken rule.
+
+#include "clap/ClapInterface.h"
+#include "core/AutomationPacer.h"
+#include "core/NoteToMidi.h"
+#include "core/ProjectStateCodec.h"
+#include "core/TimeOrderedRelease.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#define MINIMAL_CLAP_EXPORT extern "C" __declspec(dllexport)
+#else
+#define MINIMAL_CLAP_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr clap::Id kLevelId = 0;
+constexpr int kLevelDefault = 64;
+constexpr std::uint8_t kLevelController = 7;
+
+const char* const kFeatures[] = {"audio-effect", "utility", "stereo", nullptr};
+
+const clap::PluginDescriptor kDescriptor = {
+    clap::kVersion, "com.brackenmoor.minimal-clap-plugin", "Minimal CLAP Plugin", "Brackenmoor", "", "", "",
+    "1.0.0", "The test plugin of Morvane Controller's CLAP host", kFeatures};
+
+class MinimalPlugin {
+public:
+    explicit MinimalPlugin(const clap::Host* host);
+    const clap::Plugin* Record() const { return &record_; }
+
+private:
+    static MinimalPlugin& Of(const clap::Plugin* plugin) { return *static_cast<MinimalPlugin*>(plugin->pluginData); }
+
+    void Log(std::int32_t severity, const char* text) const {
+        if (log_ != nullptr) log_->log(host_, severity, text);
+    }
+    void CheckMainThread(const char* function) const {
+        if (threadCheck_ != nullptr && !threadCheck_->isMainThread(host_)) Complain(function, "off the main thread");
+    }
+    void CheckAudioThread(const char* function) const {
+        if (threadCheck_ != nullptr && !threadCheck_->isAudioThread(host_)) Complain(function, "off the audio thread");
+    }
+    void Complain(const char* function, const char* where) const {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s called %s", function, where);
+        Log(clap::kLogHostMisbehaving, text);
+    }
+
+    template <typename Extension>
+    const Extension* HostExtension(const char* id) const {
+        return static_cast<const Extension*>(host_->getExtension(host_, id));
+    }
+
+    static void PushMidi(const clap::OutputEvents* out, const IMidiMessage& message) {
+        clap::MidiEvent event{};
+        event.header = {sizeof event, std::uint32_t(message.offset), clap::kCoreEventSpaceId, clap::kEventMidi, 0};
+        event.data[0] = message.status;
+        event.data[1] = message.data1;
+        event.data[2] = message.data2;
+        out->tryPush(out, &event.header);
+    }
+    void PushEdit(const clap::OutputEvents* out);
+    void ApplyParamValue(const clap::EventHeader& header, const clap::OutputEvents* out, bool sendsMessage);
+    void Handle(const clap::EventHeader& header, const clap::OutputEvents* out);
+    void CopyAudio(const clap::Process& process) const;
+
+    static bool Init(const clap::Plugin* plugin);
+    static void Destroy(const clap::Plugin* plugin);
+    static bool Activate(const clap::Plugin* plugin, double rate, std::uint32_t, std::uint32_t);
+    static void Deactivate(const clap::Plugin* plugin);
+    static bool StartProcessing(const clap::Plugin* plugin);
+    static void StopProcessing(const clap::Plugin* plugin);
+    static void Reset(const clap::Plugin* plugin);
+    static std::int32_t Process(const clap::Plugin* plugin, const clap::Process* process);
+    static const void* GetExtension(const clap::Plugin* plugin, const char* id);
+    static void OnMainThread(const clap::Plugin* plugin);
+
+    static std::uint32_t ParamCount(const clap::Plugin* plugin);
+    static bool ParamInfo(const clap::Plugin* plugin, std::uint32_t index, clap::ParamInfo* info);
+    static bool ParamValue(const clap::Plugin* plugin, clap::Id id, double* value);
+    static bool ValueToText(const clap::Plugin* plugin, clap::Id id, double value, char* text, std::uint32_t capacity);
+    static bool TextToValue(const clap::Plugin* plugin, clap::Id id, const char* text, double* value);
+    static void Flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents* out);
+    static bool Save(const clap::Plugin* plugin, const clap::OStream* stream);
+    static bool Load(const clap::Plugin* plugin, const clap::IStream* stream);
+    static std::uint32_t AudioPortCount(const clap::Plugin* plugin, bool isInput);
+    static bool AudioPort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::AudioPortInfo* info);
+    static std::uint32_t NotePortCount(const clap::Plugin* plugin, bool isInput);
+    static bool NotePort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::NotePortInfo* info);
+    static void OnTimer(const clap::Plugin* plugin, clap::Id id);
+
+    clap::Plugin record_{};
+    const clap::Host* host_;
+    const clap::HostThreadCheck* threadCheck_ = nullptr;
+    const clap::HostLog* log_ = nullptr;
+    const clap::HostParams* hostParams_ = nullptr;
+    const clap::HostGui* hostGui_ = nullptr;
+    const clap::HostTimerSupport* hostTimers_ = nullptr;
+    clap::Id timer_ = clap::kInvalidId;
+    std::atomic<int> level_{kLevelDefault};
+    std::atomic<bool> editPending_{false};
+    std::atomic<bool> processing_{false};
+    AutomationPacer pacer_;
+};
+
+MinimalPlugin::MinimalPlugin(const clap::Host* host) : host_(host) {
+    record_.desc = &kDescriptor;
+    record_.pluginData = this;
+    record_.init = &Init;
+    record_.destroy = &Destroy;
+    record_.activate = &Activate;
+    record_.deactivate = &Deactivate;
+    record_.startProcessing = &StartProcessing;
+    record_.stopProcessing = &StopProcessing;
+    record_.reset = &Reset;
+    record_.process = &Process;
+    record_.getExtension = &GetExtension;
+    record_.onMainThread = &OnMainThread;
+}
+
+bool MinimalPlugin::Init(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.threadCheck_ = self.HostExtension<clap::HostThreadCheck>(clap::kExtThreadCheck);
+    self.log_ = self.HostExtension<clap::HostLog>(clap::kExtLog);
+    self.hostParams_ = self.HostExtension<clap::HostParams>(clap::kExtParams);
+    self.hostGui_ = self.HostExtension<clap::HostGui>(clap::kExtGui);
+    self.hostTimers_ = self.HostExtension<clap::HostTimerSupport>(clap::kExtTimerSupport);
+    self.CheckMainThread("init");
+    if (self.hostTimers_ != nullptr) self.hostTimers_->registerTimer(self.host_, 30, &self.timer_);
+    self.host_->requestCallback(self.host_);
+    self.Log(clap::kLogInfo, "init");
+    return true;
+}
+
+void MinimalPlugin::Destroy(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("destroy");
+    if (self.hostTimers_ != nullptr && self.timer_ != clap::kInvalidId) self.hostTimers_->unregisterTimer(self.host_, self.timer_);
+    delete &self;
+}
+
+bool MinimalPlugin::Activate(const clap::Plugin* plugin, double rate, std::uint32_t, std::uint32_t) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("activate");
+    self.pacer_.SetSampleRate(rate);
+    self.pacer_.Clear();
+    self.pacer_.Know(0, std::uint8_t(self.level_.load()));
+    return true;
+}
+
+void MinimalPlugin::Deactivate(const clap::Plugin* plugin) { Of(plugin).CheckMainThread("deactivate"); }
+
+bool MinimalPlugin::StartProcessing(const clap::Plugin* plugin) {
+    Of(plugin).CheckAudioThread("start_processing");
+    Of(plugin).processing_ = true;
+    return true;
+}
+
+void MinimalPlugin::StopProcessing(const clap::Plugin* plugin) {
+    Of(plugin).CheckAudioThread("stop_processing");
+    Of(plugin).processing_ = false;
+}
+
+void MinimalPlugin::Reset(const clap::Plugin* plugin) {
+    Of(plugin).CheckAudioThread("reset");
+    Of(plugin).pacer_.Clear();
+}
+
+void MinimalPlugin::PushEdit(const clap::OutputEvents* out) {
+    if (!editPending_.exchange(false)) return;
+    clap::ParamGestureEvent gesture{};
+    gesture.header = {sizeof gesture, 0, clap::kCoreEventSpaceId, clap::kEventParamGestureBegin, 0};
+    gesture.paramId = kLevelId;
+    out->tryPush(out, &gesture.header);
+    clap::ParamValueEvent value{};
+    value.header = {sizeof value, 0, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
+    value.paramId = kLevelId;
+    value.noteId = -1;
+    value.portIndex = value.channel = value.key = -1;
+    value.value = level_.load();
+    out->tryPush(out, &value.header);
+    gesture.header.type = clap::kEventParamGestureEnd;
+    out->tryPush(out, &gesture.header);
+}
+
+void MinimalPlugin::ApplyParamValue(const clap::EventHeader& header, const clap::OutputEvents* out, bool sendsMessage) {
+    clap::ParamValueEvent event;
+    std::memcpy(&event, &header, sizeof event);
+    if (event.paramId != kLevelId || !std::isfinite(event.value)) return;
+    const int level = int(std::clamp(std::trunc(event.value), 0.0, 127.0));
+    level_ = level;
+    const IMidiMessage message{std::int32_t(header.time), 0xB0, kLevelController, std::uint8_t(level)};
+    if (!sendsMessage) {
+        pacer_.Know(0, message.data2);
+    } else if (pacer_.Change(0, message)) {
+        PushMidi(out, message);
+    }
+}
+
+void MinimalPlugin::Handle(const clap::EventHeader& header, const clap::OutputEvents* out) {
+    if (header.spaceId != clap::kCoreEventSpaceId) return;
+    switch (header.type) {
+        case clap::kEventParamValue:
+            if (header.size >= sizeof(clap::ParamValueEvent)) ApplyParamValue(header, out, true);
+            break;
+        case clap::kEventMidi:
+            if (header.size >= sizeof(clap::MidiEvent)) {
+                clap::MidiEvent midi;
+                std::memcpy(&midi, &header, sizeof midi);
+                midi.portIndex = 0;
+                out->tryPush(out, &midi.header);
+            }
+            break;
+        case clap::kEventMidiSysex:
+            if (header.size >= sizeof(clap::MidiSysexEvent)) {
+                clap::MidiSysexEvent sysex;
+                std::memcpy(&sysex, &header, sizeof sysex);
+                sysex.portIndex = 0;
+                out->tryPush(out, &sysex.header);
+            }
+            break;
+        case clap::kEventNoteOn:
+        case clap::kEventNoteOff:
+            if (header.size >= sizeof(clap::NoteEvent)) {
+                clap::NoteEvent note;
+                std::memcpy(&note, &header, sizeof note);
+                const NoteEventFields fields{header.type == clap::kEventNoteOn, std::int32_t(header.time), note.channel,
+                                             note.key, note.velocity};
+                IMidiMessage message;
+                if (NoteToMidi(fields, message)) PushMidi(out, message);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MinimalPlugin::CopyAudio(const clap::Process& process) const {
+    if (process.audioInputsCount < 1 || process.audioOutputsCount < 1) return;
+    const clap::AudioBuffer& in = process.audioInputs[0];
+    const clap::AudioBuffer& out = process.audioOutputs[0];
+    const std::uint32_t channels = std::min(in.channelCount, out.channelCount);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        if (in.data64 != nullptr && out.data64 != nullptr) {
+            std::memmove(out.data64[c], in.data64[c], process.framesCount * sizeof(double));
+        } else if (in.data32 != nullptr && out.data32 != nullptr) {
+            std::memmove(out.data32[c], in.data32[c], process.framesCount * sizeof(float));
+        }
+    }
+}
+
+std::int32_t MinimalPlugin::Process(const clap::Plugin* plugin, const clap::Process* process) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckAudioThread("process");
+    if (process == nullptr) return clap::kProcessError;
+    self.CopyAudio(*process);
+    const clap::OutputEvents* out = process->outEvents;
+    auto send = [out](const IMidiMessage& message) { PushMidi(out, message); };
+    self.PushEdit(out);
+    const std::uint32_t count = process->inEvents->size(process->inEvents);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* header = process->inEvents->get(process->inEvents, i);
+        if (header == nullptr || header->time >= process->framesCount) continue;
+        ReleaseDue(std::int32_t(header->time) - 1, send, self.pacer_);
+        self.Handle(*header, out);
+    }
+    ReleaseDue(std::int32_t(process->framesCount) - 1, send, self.pacer_);
+    self.pacer_.EndBlock(process->framesCount);
+    return clap::kProcessContinue;
+}
+
+void MinimalPlugin::Flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents* out) {
+    MinimalPlugin& self = Of(plugin);
+    if (self.processing_) self.Complain("params.flush", "during processing");
+    self.PushEdit(out);
+    const std::uint32_t count = in->size(in);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* header = in->get(in, i);
+        if (header != nullptr && header->spaceId == clap::kCoreEventSpaceId && header->type == clap::kEventParamValue &&
+            header->size >= sizeof(clap::ParamValueEvent)) {
+            self.ApplyParamValue(*header, out, false);
+        }
+    }
+}
+
+const void* MinimalPlugin::GetExtension(const clap::Plugin*, const char* id) {
+    static const clap::PluginParams kParams = {&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
+    static const clap::PluginState kState = {&Save, &Load};
+    static const clap::PluginAudioPorts kAudioPorts = {&AudioPortCount, &AudioPort};
+    static const clap::PluginNotePorts kNotePorts = {&NotePortCount, &NotePort};
+    static const clap::PluginTimerSupport kTimer = {&OnTimer};
+    if (id == nullptr) return nullptr;
+    if (std::strcmp(id, clap::kExtParams) == 0) return &kParams;
+    if (std::strcmp(id, clap::kExtState) == 0) return &kState;
+    if (std::strcmp(id, clap::kExtAudioPorts) == 0) return &kAudioPorts;
+    if (std::strcmp(id, clap::kExtNotePorts) == 0) return &kNotePorts;
+    if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &kTimer;
+    return nullptr;
+}
+
+void MinimalPlugin::OnMainThread(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("on_main_thread");
+    if (self.hostGui_ != nullptr) self.hostGui_->requestResize(self.host_, 400, 362);
+}
+
+void MinimalPlugin::OnTimer(const clap::Plugin* plugin, clap::Id) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("on_timer");
+    self.level_ = std::min(self.level_.load() + 1, 127);
+    self.editPending_ = true;
+    if (!self.processing_ && self.hostParams_ != nullptr) self.hostParams_->requestFlush(self.host_);
+}
+
+std::uint32_t MinimalPlugin::ParamCount(const clap::Plugin* plugin) {
+    Of(plugin).CheckMainThread("params.count");
+    return 1;
+}
+
+bool MinimalPlugin::ParamInfo(const clap::Plugin* plugin, std::uint32_t index, clap::ParamInfo* info) {
+    Of(plugin).CheckMainThread("params.get_info");
+    if (index != 0 || info == nullptr) return false;
+    *info = {};
+    info->id = kLevelId;
+    info->flags = clap::kParamIsStepped | clap::kParamIsAutomatable;
+    std::snprintf(info->name, sizeof info->name, "Level");
+    std::snprintf(info->module, sizeof info->module, "Global");
+    info->minValue = 0;
+    info->maxValue = 127;
+    info->defaultValue = kLevelDefault;
+    return true;
+}
+
+bool MinimalPlugin::ParamValue(const clap::Plugin* plugin, clap::Id id, double* value) {
+    Of(plugin).CheckMainThread("params.get_value");
+    if (id != kLevelId || value == nullptr) return false;
+    *value = Of(plugin).level_.load();
+    return true;
+}
+
+bool MinimalPlugin::ValueToText(const clap::Plugin* plugin, clap::Id id, double value, char* text, std::uint32_t capacity) {
+    Of(plugin).CheckMainThread("params.value_to_text");
+    if (id != kLevelId || text == nullptr || capacity == 0 || !std::isfinite(value)) return false;
+    const int written = std::snprintf(text, capacity, "%d", int(std::clamp(std::trunc(value), 0.0, 127.0)));
+    return written > 0 && std::uint32_t(written) < capacity;
+}
+
+bool MinimalPlugin::TextToValue(const clap::Plugin* plugin, clap::Id id, const char* text, double* value) {
+    Of(plugin).CheckMainThread("params.text_to_value");
+    if (id != kLevelId || text == nullptr || value == nullptr) return false;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < 0 || number > 127) return false;
+    *value = double(number);
+    return true;
+}
+
+bool MinimalPlugin::Save(const clap::Plugin* plugin, const clap::OStream* stream) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("state.save");
+    ProjectState state;
+    state.values = {double(self.level_.load())};
+    StateChunk chunk;
+    ProjectStateCodec::Encode(state, chunk);
+    for (std::size_t written = 0; written < chunk.Size();) {
+        const std::int64_t count = stream->write(stream, chunk.Data() + written, chunk.Size() - written);
+        if (count <= 0) return false;
+        written += std::size_t(count);
+    }
+    return true;
+}
+
+bool MinimalPlugin::Load(const clap::Plugin* plugin, const clap::IStream* stream) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("state.load");
+    StateChunk chunk;
+    chunk.Resize(ProjectStateCodec::kLongestState + 1);
+    std::size_t size = 0;
+    for (;;) {
+        const std::int64_t count = stream->read(stream, chunk.Data() + size, chunk.Size() - size);
+        if (count < 0) return false;
+        if (count == 0) break;
+        size += std::size_t(count);
+        if (size == chunk.Size()) {
+            self.Log(clap::kLogWarning, "The state is longer than any state of this plugin");
+            return false;
+        }
+    }
+    chunk.Resize(size);
+    ProjectState state;
+    const ProjectStateCodec::Result result = ProjectStateCodec::Decode(chunk, state);
+    if (result != ProjectStateCodec::Result::kRead || state.values.empty()) {
+        self.Log(clap::kLogWarning, result == ProjectStateCodec::Result::kRead ? "The state holds no value"
+                                                                               : ProjectStateCodec::Describe(result));
+        return false;
+    }
+    self.level_ = int(std::clamp(state.values[0], 0.0, 127.0));
+    return true;
+}
+
+std::uint32_t MinimalPlugin::AudioPortCount(const clap::Plugin* plugin, bool) {
+    Of(plugin).CheckMainThread("audio_ports.count");
+    return 1;
+}
+
+bool MinimalPlugin::AudioPort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::AudioPortInfo* info) {
+    Of(plugin).CheckMainThread("audio_ports.get");
+    if (index != 0 || info == nullptr) return false;
+    *info = {};
+    info->id = 0;
+    std::snprintf(info->name, sizeof info->name, isInput ? "Stereo in" : "Stereo out");
+    info->flags = clap::kAudioPortIsMain | clap::kAudioPortSupports64Bits;
+    info->channelCount = 2;
+    info->portType = clap::kPortStereo;
+    info->inPlacePair = 0;
+    return true;
+}
+
+std::uint32_t MinimalPlugin::NotePortCount(const clap::Plugin* plugin, bool) {
+    Of(plugin).CheckMainThread("note_ports.count");
+    return 1;
+}
+
+bool MinimalPlugin::NotePort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::NotePortInfo* info) {
+    Of(plugin).CheckMainThread("note_ports.get");
+    if (index != 0 || info == nullptr) return false;
+    *info = {};
+    info->id = 0;
+    info->supportedDialects = isInput ? (clap::kNoteDialectClap | clap::kNoteDialectMidi) : clap::kNoteDialectMidi;
+    info->preferredDialect = clap::kNoteDialectMidi;
+    std::snprintf(info->name, sizeof info->name, isInput ? "MIDI in" : "MIDI out");
+    return true;
+}
+
+// ---- Entry and factory ----
+
+std::atomic<int> entryUsers{0};
+
+std::uint32_t PluginCount(const clap::PluginFactory*) { return 1; }
+
+const clap::PluginDescriptor* Descriptor(const clap::PluginFactory*, std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}
+
+const clap::Plugin* CreatePlugin(const clap::PluginFactory*, const clap::Host* host, const char* id) {
+    if (host == nullptr || id == nullptr || std::strcmp(id, kDescriptor.id) != 0 || !clap::IsCompatible(host->clapVersion)) {
+        return nullptr;
+    }
+    return (new MinimalPlugin(host))->Record();
+}
+
+const clap::PluginFactory kFactory = {&PluginCount, &Descriptor, &CreatePlugin};
+
+bool EntryInit(const char*) {
+    ++entryUsers;
+    return true;
+}
+
+void EntryDeinit() { --entryUsers; }
+
+const void* EntryFactory(const char* id) {
+    return id != nullptr && std::strcmp(id, clap::kPluginFactoryId) == 0 ? &kFactory : nullptr;
+}
+
+}  // namespace
+
+MINIMAL_CLAP_EXPORT const clap::PluginEntry clap_entry = {clap::kVersion, &EntryInit, &EntryDeinit, &EntryFactory};
