@@ -89,7 +89,6 @@ const void* ClapHostServices::GetExtension(const clap::Host* host, const char* i
     static const clap::HostState kState = {&MarkDirty};
     static const clap::HostGui kGui = {&ResizeHintsChanged, &RequestResize, &RequestShow, &RequestHide, &Closed};
     static const clap::HostTimerSupport kTimers = {&RegisterTimer, &UnregisterTimer};
-    static const clap::HostPosixFdSupport kFds = {&RegisterFd, &ModifyFd, &UnregisterFd};
     if (host == nullptr || id == nullptr) return nullptr;
     Of(host).Check("get_extension", false);
     if (std::strcmp(id, clap::kExtThreadCheck) == 0) return &kThreadCheck;
@@ -99,6 +98,7 @@ const void* ClapHostServices::GetExtension(const clap::Host* host, const char* i
     if (std::strcmp(id, clap::kExtGui) == 0) return &kGui;
     if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &kTimers;
 #ifndef _WIN32
+    static const clap::HostPosixFdSupport kFds = {&RegisterFd, &ModifyFd, &UnregisterFd};
     if (std::strcmp(id, clap::kExtPosixFdSupport) == 0) return &kFds;
 #endif
     return nullptr;
