@@ -6,6 +6,9 @@
 // value and gesture end, through request_flush while the host does not process. The state
 // is the panel's project state with the one value. Every function checks its thread with the
 // host's thread-check and logs a broken rule.
+// Its misbehaving twin breaks the rules the host checks: it calls the host from inside
+// create_plugin and asks for a flush on the audio thread, and its blocks change the audio and
+// push events outside the block and out of order.
 
 #include "clap/ClapInterface.h"
 #include "core/AutomationPacer.h"
@@ -34,13 +37,17 @@ constexpr std::uint8_t kLevelController = 7;
 
 const char* const kFeatures[] = {"audio-effect", "utility", "stereo", nullptr};
 
-const clap::PluginDescriptor kDescriptor = {
-    clap::kVersion, "com.brackenmoor.minimal-clap-plugin", "Minimal CLAP Plugin", "Brackenmoor", "", "", "",
-    "1.0.0", "The test plugin of Morvane Controller's CLAP host", kFeatures};
+const clap::PluginDescriptor kDescriptors[] = {
+    {clap::kVersion, "com.brackenmoor.minimal-clap-plugin", "Minimal CLAP Plugin", "Brackenmoor", "", "", "",
+     "1.0.0", "The test plugin of Morvane Controller's CLAP host", kFeatures},
+    {clap::kVersion, "com.brackenmoor.minimal-clap-plugin.misbehaving", "Minimal CLAP Plugin, misbehaving",
+     "Brackenmoor", "", "", "", "1.0.0", "The plugin that breaks the rules Morvane Controller's CLAP host checks",
+     kFeatures},
+};
 
 class MinimalPlugin {
 public:
-    explicit MinimalPlugin(const clap::Host* host);
+    MinimalPlugin(const clap::Host* host, bool misbehaves);
     const clap::Plugin* Record() const { return &record_; }
 
 private:
@@ -78,6 +85,7 @@ private:
     void ApplyParamValue(const clap::EventHeader& header, const clap::OutputEvents* out, bool sendsMessage);
     void Handle(const clap::EventHeader& header, const clap::OutputEvents* out);
     void CopyAudio(const clap::Process& process) const;
+    void Misbehave(const clap::Process& process) const;
 
     static bool Init(const clap::Plugin* plugin);
     static void Destroy(const clap::Plugin* plugin);
@@ -106,6 +114,7 @@ private:
 
     clap::Plugin record_{};
     const clap::Host* host_;
+    bool misbehaves_;
     const clap::HostThreadCheck* threadCheck_ = nullptr;
     const clap::HostLog* log_ = nullptr;
     const clap::HostParams* hostParams_ = nullptr;
@@ -118,8 +127,8 @@ private:
     AutomationPacer pacer_;
 };
 
-MinimalPlugin::MinimalPlugin(const clap::Host* host) : host_(host) {
-    record_.desc = &kDescriptor;
+MinimalPlugin::MinimalPlugin(const clap::Host* host, bool misbehaves) : host_(host), misbehaves_(misbehaves) {
+    record_.desc = &kDescriptors[misbehaves ? 1 : 0];
     record_.pluginData = this;
     record_.init = &Init;
     record_.destroy = &Destroy;
@@ -281,7 +290,17 @@ std::int32_t MinimalPlugin::Process(const clap::Plugin* plugin, const clap::Proc
     }
     ReleaseDue(std::int32_t(process->framesCount) - 1, send, self.pacer_);
     self.pacer_.EndBlock(process->framesCount);
+    if (self.misbehaves_) self.Misbehave(*process);
     return clap::kProcessContinue;
+}
+
+void MinimalPlugin::Misbehave(const clap::Process& process) const {
+    if (hostParams_ != nullptr) hostParams_->requestFlush(host_);
+    const IMidiMessage late{std::int32_t(process.framesCount), 0xB0, 1, 2};
+    PushMidi(process.outEvents, late);
+    PushMidi(process.outEvents, IMidiMessage{0, 0xB0, 1, 3});
+    if (process.audioOutputsCount > 0 && process.audioOutputs[0].data32 != nullptr) process.audioOutputs[0].data32[0][0] += 1.0f;
+    if (process.audioOutputsCount > 0 && process.audioOutputs[0].data64 != nullptr) process.audioOutputs[0].data64[0][0] += 1.0;
 }
 
 void MinimalPlugin::Flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents* out) {
@@ -451,17 +470,21 @@ bool MinimalPlugin::NotePort(const clap::Plugin* plugin, std::uint32_t index, bo
 
 std::atomic<int> entryUsers{0};
 
-std::uint32_t PluginCount(const clap::PluginFactory*) { return 1; }
+std::uint32_t PluginCount(const clap::PluginFactory*) { return 2; }
 
 const clap::PluginDescriptor* Descriptor(const clap::PluginFactory*, std::uint32_t index) {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index < 2 ? &kDescriptors[index] : nullptr;
 }
 
 const clap::Plugin* CreatePlugin(const clap::PluginFactory*, const clap::Host* host, const char* id) {
-    if (host == nullptr || id == nullptr || std::strcmp(id, kDescriptor.id) != 0 || !clap::IsCompatible(host->clapVersion)) {
-        return nullptr;
+    if (host == nullptr || id == nullptr || !clap::IsCompatible(host->clapVersion)) return nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (std::strcmp(id, kDescriptors[i].id) != 0) continue;
+        const bool misbehaves = i == 1;
+        if (misbehaves) host->getExtension(host, clap::kExtLog);
+        return (new MinimalPlugin(host, misbehaves))->Record();
     }
-    return (new MinimalPlugin(host))->Record();
+    return nullptr;
 }
 
 const clap::PluginFactory kFactory = {&PluginCount, &Descriptor, &CreatePlugin};
