@@ -116,12 +116,16 @@ bool ClapScript::Open(const Arguments& args) {
     const clap::Version version = entry_->clapVersion;
     std::printf("entry: clap %u.%u.%u\n", version.major, version.minor, version.revision);
     if (!clap::IsCompatible(version)) return Fail("incompatible CLAP version");
-    if (entry_->init == nullptr || !entry_->init(modulePath_.c_str())) return Fail("the entry's init failed");
+    if (entry_->init == nullptr || entry_->deinit == nullptr || entry_->getFactory == nullptr) {
+        return Fail("the entry lacks a function");
+    }
+    if (!entry_->init(modulePath_.c_str())) return Fail("the entry's init failed");
     const auto* factory = static_cast<const clap::PluginFactory*>(entry_->getFactory(clap::kPluginFactoryId));
     std::printf("unknown factory: %s\n", entry_->getFactory("clap.no-such-factory") == nullptr ? "null" : "answered");
-    if (factory == nullptr) {
+    if (factory == nullptr || factory->getPluginCount == nullptr || factory->getPluginDescriptor == nullptr ||
+        factory->createPlugin == nullptr) {
         entry_->deinit();
-        return Fail("no plugin factory");
+        return Fail("no plugin factory, or one that lacks a function");
     }
     const std::uint32_t count = factory->getPluginCount(factory);
     std::printf("plugins: %u\n", count);
