@@ -11,6 +11,7 @@
 // push events outside the block and out of order.
 
 #include "clap/ClapInterface.h"
+#include "clap/ClapStateStreamIo.h"
 #include "core/AutomationPacer.h"
 #include "core/NoteToMidi.h"
 #include "core/ProjectStateCodec.h"
@@ -396,31 +397,17 @@ bool MinimalPlugin::Save(const clap::Plugin* plugin, const clap::OStream* stream
     state.values = {double(self.level_.load())};
     StateChunk chunk;
     ProjectStateCodec::Encode(state, chunk);
-    for (std::size_t written = 0; written < chunk.Size();) {
-        const std::int64_t count = stream->write(stream, chunk.Data() + written, chunk.Size() - written);
-        if (count <= 0) return false;
-        written += std::size_t(count);
-    }
-    return true;
+    return WriteWholeState(stream, chunk);
 }
 
 bool MinimalPlugin::Load(const clap::Plugin* plugin, const clap::IStream* stream) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("state.load");
     StateChunk chunk;
-    chunk.Resize(ProjectStateCodec::kLongestState + 1);
-    std::size_t size = 0;
-    for (;;) {
-        const std::int64_t count = stream->read(stream, chunk.Data() + size, chunk.Size() - size);
-        if (count < 0) return false;
-        if (count == 0) break;
-        size += std::size_t(count);
-        if (size == chunk.Size()) {
-            self.Log(clap::kLogWarning, "The state is longer than any state of this plugin");
-            return false;
-        }
+    if (!ReadWholeState(stream, ProjectStateCodec::kLongestState, chunk)) {
+        self.Log(clap::kLogWarning, "The state could not be read");
+        return false;
     }
-    chunk.Resize(size);
     ProjectState state;
     const ProjectStateCodec::Result result = ProjectStateCodec::Decode(chunk, state);
     if (result != ProjectStateCodec::Result::kRead || state.values.empty()) {
