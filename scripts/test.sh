@@ -47,6 +47,8 @@ run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/test/MorvaneController.dll
 run_stage check "CLAP host session, Linux" \
     tests/e2e/clap-host-session.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
+run_stage check "CLAP host, the test plugin's editor on X11" \
+    tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
 run_stage check "CLAP host session, Windows under Wine" \
     tests/e2e/clap-host-session.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
 run_stage check "editor window, Windows module under Wine" \

@@ -6,6 +6,9 @@
 // value and gesture end, through request_flush while the host does not process. The state
 // is the panel's project state with the one value. Every function checks its thread with the
 // host's thread-check and logs a broken rule.
+// On Linux it has an editor: a 200 × 100 window embedded in the host's, on a connection of its
+// own that the host watches through posix-fd-support; a press in it is an edit, and while it
+// is open the timer edits nothing.
 // Its misbehaving twin breaks the rules the host checks: it calls the host from inside
 // create_plugin and asks for a flush on the audio thread, and its blocks change the audio and
 // push events outside the block and out of order.
@@ -23,6 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef _WIN32
+#include <X11/Xlib.h>
+#endif
 
 #if defined(_WIN32)
 #define MINIMAL_CLAP_EXPORT extern "C" __declspec(dllexport)
@@ -83,6 +90,7 @@ private:
         out->tryPush(out, &event.header);
     }
     void PushEdit(const clap::OutputEvents* out);
+    void Edit();
     void ApplyParamValue(const clap::EventHeader& header, const clap::OutputEvents* out, bool sendsMessage);
     void Handle(const clap::EventHeader& header, const clap::OutputEvents* out);
     void CopyAudio(const clap::Process& process) const;
@@ -112,6 +120,30 @@ private:
     static std::uint32_t NotePortCount(const clap::Plugin* plugin, bool isInput);
     static bool NotePort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::NotePortInfo* info);
     static void OnTimer(const clap::Plugin* plugin, clap::Id id);
+#ifndef _WIN32
+    static bool GuiIsApiSupported(const clap::Plugin* plugin, const char* api, bool isFloating);
+    static bool GuiPreferredApi(const clap::Plugin* plugin, const char** api, bool* isFloating);
+    static bool GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating);
+    static void GuiDestroy(const clap::Plugin* plugin);
+    static bool GuiSetScale(const clap::Plugin*, double) { return false; }
+    static bool GuiGetSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height);
+    static bool GuiCanResize(const clap::Plugin*) { return false; }
+    static bool GuiResizeHints(const clap::Plugin*, clap::GuiResizeHints*) { return false; }
+    static bool GuiAdjustSize(const clap::Plugin*, std::uint32_t*, std::uint32_t*) { return false; }
+    static bool GuiSetSize(const clap::Plugin*, std::uint32_t, std::uint32_t) { return false; }
+    static bool GuiSetParent(const clap::Plugin* plugin, const clap::Window* window);
+    static bool GuiSetTransient(const clap::Plugin*, const clap::Window*) { return false; }
+    static void GuiSuggestTitle(const clap::Plugin*, const char*) {}
+    static bool GuiShow(const clap::Plugin* plugin);
+    static bool GuiHide(const clap::Plugin* plugin);
+    static void OnFd(const clap::Plugin* plugin, int fd, std::uint32_t flags);
+
+    static constexpr std::uint32_t kGuiWidth = 200;
+    static constexpr std::uint32_t kGuiHeight = 100;
+    Display* guiDisplay_ = nullptr;
+    ::Window guiWindow_ = 0;
+    const clap::HostPosixFdSupport* hostFds_ = nullptr;
+#endif
 
     clap::Plugin record_{};
     const clap::Host* host_;
@@ -150,6 +182,9 @@ bool MinimalPlugin::Init(const clap::Plugin* plugin) {
     self.hostParams_ = self.HostExtension<clap::HostParams>(clap::kExtParams);
     self.hostGui_ = self.HostExtension<clap::HostGui>(clap::kExtGui);
     self.hostTimers_ = self.HostExtension<clap::HostTimerSupport>(clap::kExtTimerSupport);
+#ifndef _WIN32
+    self.hostFds_ = self.HostExtension<clap::HostPosixFdSupport>(clap::kExtPosixFdSupport);
+#endif
     self.CheckMainThread("init");
     if (self.hostTimers_ != nullptr) self.hostTimers_->registerTimer(self.host_, 30, &self.timer_);
     self.host_->requestCallback(self.host_);
@@ -161,6 +196,9 @@ void MinimalPlugin::Destroy(const clap::Plugin* plugin) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("destroy");
     if (self.hostTimers_ != nullptr && self.timer_ != clap::kInvalidId) self.hostTimers_->unregisterTimer(self.host_, self.timer_);
+#ifndef _WIN32
+    GuiDestroy(plugin);
+#endif
     delete &self;
 }
 
@@ -325,6 +363,15 @@ const void* MinimalPlugin::GetExtension(const clap::Plugin*, const char* id) {
     static const clap::PluginNotePorts kNotePorts = {&NotePortCount, &NotePort};
     static const clap::PluginTimerSupport kTimer = {&OnTimer};
     if (id == nullptr) return nullptr;
+#ifndef _WIN32
+    static const clap::PluginGui kGui = {&GuiIsApiSupported, &GuiPreferredApi, &GuiCreate,    &GuiDestroy,
+                                         &GuiSetScale,       &GuiGetSize,      &GuiCanResize, &GuiResizeHints,
+                                         &GuiAdjustSize,     &GuiSetSize,      &GuiSetParent, &GuiSetTransient,
+                                         &GuiSuggestTitle,   &GuiShow,         &GuiHide};
+    static const clap::PluginPosixFdSupport kFd = {&OnFd};
+    if (std::strcmp(id, clap::kExtGui) == 0) return &kGui;
+    if (std::strcmp(id, clap::kExtPosixFdSupport) == 0) return &kFd;
+#endif
     if (std::strcmp(id, clap::kExtParams) == 0) return &kParams;
     if (std::strcmp(id, clap::kExtState) == 0) return &kState;
     if (std::strcmp(id, clap::kExtAudioPorts) == 0) return &kAudioPorts;
@@ -339,13 +386,112 @@ void MinimalPlugin::OnMainThread(const clap::Plugin* plugin) {
     if (self.hostGui_ != nullptr) self.hostGui_->requestResize(self.host_, 400, 362);
 }
 
+void MinimalPlugin::Edit() {
+    level_ = std::min(level_.load() + 1, 127);
+    editPending_ = true;
+    if (!processing_ && hostParams_ != nullptr) hostParams_->requestFlush(host_);
+}
+
 void MinimalPlugin::OnTimer(const clap::Plugin* plugin, clap::Id) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("on_timer");
-    self.level_ = std::min(self.level_.load() + 1, 127);
-    self.editPending_ = true;
-    if (!self.processing_ && self.hostParams_ != nullptr) self.hostParams_->requestFlush(self.host_);
+#ifndef _WIN32
+    if (self.guiDisplay_ != nullptr) return;
+#endif
+    self.Edit();
 }
+
+#ifndef _WIN32
+
+bool MinimalPlugin::GuiIsApiSupported(const clap::Plugin* plugin, const char* api, bool isFloating) {
+    Of(plugin).CheckMainThread("gui.is_api_supported");
+    return api != nullptr && std::strcmp(api, clap::kWindowApiX11) == 0 && !isFloating;
+}
+
+bool MinimalPlugin::GuiPreferredApi(const clap::Plugin*, const char** api, bool* isFloating) {
+    if (api == nullptr || isFloating == nullptr) return false;
+    *api = clap::kWindowApiX11;
+    *isFloating = false;
+    return true;
+}
+
+bool MinimalPlugin::GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.create");
+    if (!GuiIsApiSupported(plugin, api, isFloating) || self.guiDisplay_ != nullptr || self.hostFds_ == nullptr) return false;
+    self.guiDisplay_ = XOpenDisplay(nullptr);
+    if (self.guiDisplay_ == nullptr) return false;
+    self.hostFds_->registerFd(self.host_, ConnectionNumber(self.guiDisplay_), clap::kFdRead);
+    return true;
+}
+
+void MinimalPlugin::GuiDestroy(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.destroy");
+    if (self.guiDisplay_ == nullptr) return;
+    self.hostFds_->unregisterFd(self.host_, ConnectionNumber(self.guiDisplay_));
+    if (self.guiWindow_ != 0) XDestroyWindow(self.guiDisplay_, self.guiWindow_);
+    XCloseDisplay(self.guiDisplay_);
+    self.guiDisplay_ = nullptr;
+    self.guiWindow_ = 0;
+}
+
+bool MinimalPlugin::GuiGetSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height) {
+    Of(plugin).CheckMainThread("gui.get_size");
+    if (width == nullptr || height == nullptr) return false;
+    *width = kGuiWidth;
+    *height = kGuiHeight;
+    return true;
+}
+
+bool MinimalPlugin::GuiSetParent(const clap::Plugin* plugin, const clap::Window* window) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.set_parent");
+    if (self.guiDisplay_ == nullptr || self.guiWindow_ != 0 || window == nullptr || window->api == nullptr ||
+        std::strcmp(window->api, clap::kWindowApiX11) != 0) {
+        return false;
+    }
+    const int screen = DefaultScreen(self.guiDisplay_);
+    self.guiWindow_ = XCreateSimpleWindow(self.guiDisplay_, window->x11, 0, 0, kGuiWidth, kGuiHeight, 0,
+                                          BlackPixel(self.guiDisplay_, screen), WhitePixel(self.guiDisplay_, screen));
+    XSelectInput(self.guiDisplay_, self.guiWindow_, ButtonPressMask);
+    XFlush(self.guiDisplay_);
+    return true;
+}
+
+bool MinimalPlugin::GuiShow(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.show");
+    if (self.guiWindow_ == 0) return false;
+    XMapWindow(self.guiDisplay_, self.guiWindow_);
+    XFlush(self.guiDisplay_);
+    return true;
+}
+
+bool MinimalPlugin::GuiHide(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.hide");
+    if (self.guiWindow_ == 0) return false;
+    XUnmapWindow(self.guiDisplay_, self.guiWindow_);
+    XFlush(self.guiDisplay_);
+    return true;
+}
+
+void MinimalPlugin::OnFd(const clap::Plugin* plugin, int, std::uint32_t) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("posix_fd_support.on_fd");
+    while (self.guiDisplay_ != nullptr && XPending(self.guiDisplay_) > 0) {
+        XEvent event;
+        XNextEvent(self.guiDisplay_, &event);
+        if (event.type != ButtonPress) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "press at %d,%d", event.xbutton.x, event.xbutton.y);
+        self.Log(clap::kLogInfo, text);
+        self.Edit();
+    }
+}
+
+#endif
 
 std::uint32_t MinimalPlugin::ParamCount(const clap::Plugin* plugin) {
     Of(plugin).CheckMainThread("params.count");

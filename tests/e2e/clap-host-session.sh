@@ -15,5 +15,12 @@ host=$(realpath "$1")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$2" "$folder/"
+# On Windows the test plugin has no editor yet, so it answers neither gui nor posix-fd-support.
+transcript=$folder/session.txt
+if [[ "${options[0]}" == --wine ]]; then
+    sed 's/^\(extensions: .*\) clap\.gui \(.*\) clap\.posix-fd-support$/\1 \2/' "$here/clap-host-session.txt" > "$transcript"
+else
+    cp "$here/clap-host-session.txt" "$transcript"
+fi
 cd "$folder"
-"$here/module-session.sh" "${options[@]}" "$host" "$(basename "$2")" "$here/clap-host-session.txt"
+"$here/module-session.sh" "${options[@]}" "$host" "$(basename "$2")" "$transcript"

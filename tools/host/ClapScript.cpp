@@ -68,6 +68,11 @@ const ClapScript::Command ClapScript::kCommands[] = {
     {"load", "<path> [bytes]  state.load from a file, or from its first bytes", &ClapScript::Load, true},
     {"load-bytes", "<byte>...  state.load from hex bytes", &ClapScript::LoadBytes, true},
     {"rule-breaks", "  how many host calls broke their thread rule so far", &ClapScript::RuleBreaks, false},
+    {"gui-open", "[scale]  the editor embedded in a window of the host's (is_api_supported, create, set_scale, get_size, set_parent, show)", &ClapScript::GuiOpen, true},
+    {"gui-pump", "<ms>  serve the window, the timers, the descriptors and the plugin's requests for a while", &ClapScript::GuiPump, true},
+    {"gui-input", "<step>...  real input to the editor (steps: see InputStep.h), served until it ends", &ClapScript::GuiInput, true},
+    {"gui-size", "  the editor's size and the window's", &ClapScript::GuiSize, true},
+    {"gui-close", "  hide and destroy the editor, then close the window", &ClapScript::GuiClose, true},
 };
 
 ClapScript::ClapScript(ModuleLoader& module, const std::string& modulePath, ClapHostServices& host)
@@ -169,6 +174,7 @@ void ClapScript::Destroy() {
 }
 
 bool ClapScript::Close(const Arguments&) {
+    if (window_) RunLine("gui-close");
     if (processing_) RunLine("stop-processing");
     if (active_) RunLine("deactivate");
     Destroy();
@@ -389,7 +395,20 @@ bool ClapScript::Idle(const Arguments&) {
         std::printf("idle: on_timer %u (every %u ms)\n", timer.id, timer.periodMs);
         if (timers != nullptr) timers->onTimer(plugin_, timer.id);
     }
-#ifndef _WIN32
+    ServeFds(true);
+    std::uint32_t width = 0, height = 0;
+    if (host_.TakeResizeRequest(width, height)) std::printf("idle: the plugin asked for the size %ux%u\n", width, height);
+    if (host_.TakeDirtyMark()) std::printf("idle: the plugin marked its state dirty\n");
+    if (host_.TakeRestartRequest()) std::printf("idle: the plugin asked for a restart\n");
+    if (host_.TakeProcessRequest()) std::printf("idle: the plugin asked to be processed\n");
+    std::printf("idle: done\n");
+    return succeeded;
+}
+
+void ClapScript::ServeFds(bool report) {
+#ifdef _WIN32
+    (void)report;
+#else
     const auto* fds = static_cast<const clap::PluginPosixFdSupport*>(Extension(clap::kExtPosixFdSupport));
     const std::vector<ClapHostServices::WatchedFd> watched = host_.WatchedFds();
     for (const ClapHostServices::WatchedFd& entry : watched) {
@@ -399,17 +418,111 @@ bool ClapScript::Idle(const Arguments&) {
         if (polled.revents & POLLIN) ready |= clap::kFdRead;
         if (polled.revents & POLLOUT) ready |= clap::kFdWrite;
         if (polled.revents & (POLLERR | POLLHUP)) ready |= clap::kFdError;
-        std::printf("idle: on_fd %s\n", ready & clap::kFdRead ? "read" : ready & clap::kFdWrite ? "write" : "error");
+        if (report) std::printf("idle: on_fd %s\n", ready & clap::kFdRead ? "read" : ready & clap::kFdWrite ? "write" : "error");
         if (fds != nullptr) fds->onFd(plugin_, entry.fd, ready);
     }
 #endif
+}
+
+void ClapScript::ServeWhilePumping() {
+    if (host_.TakeCallbackRequest()) plugin_->onMainThread(plugin_);
+    if (host_.TakeFlushRequest() && !processing_) RunFlush("gui: requested ");
+    const auto* timers = static_cast<const clap::PluginTimerSupport*>(Extension(clap::kExtTimerSupport));
+    const std::vector<ClapHostServices::Timer> registered = host_.Timers();
+    const auto now = std::chrono::steady_clock::now();
+    timerDue_.resize(registered.size(), now);
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+        if (now < timerDue_[i]) continue;
+        timerDue_[i] = now + std::chrono::milliseconds(registered[i].periodMs);
+        if (timers != nullptr) timers->onTimer(plugin_, registered[i].id);
+    }
+    ServeFds(false);
     std::uint32_t width = 0, height = 0;
-    if (host_.TakeResizeRequest(width, height)) std::printf("idle: the plugin asked for the size %ux%u\n", width, height);
-    if (host_.TakeDirtyMark()) std::printf("idle: the plugin marked its state dirty\n");
-    if (host_.TakeRestartRequest()) std::printf("idle: the plugin asked for a restart\n");
-    if (host_.TakeProcessRequest()) std::printf("idle: the plugin asked to be processed\n");
-    std::printf("idle: done\n");
-    return succeeded;
+    if (host_.TakeResizeRequest(width, height) && window_) {
+        window_->Resize(width, height);
+        std::printf("gui: the window took the size %ux%u the plugin asked for\n", width, height);
+    }
+    std::fflush(stdout);
+}
+
+bool ClapScript::GuiOpen(const Arguments& args) {
+    double scale = 1.0;
+    if (args.size() > 2 || (args.size() == 2 && !ParseNumber(args[1], scale))) return Fail("usage: gui-open [scale]");
+    if (window_) return Fail("the editor is already open");
+    const auto* gui = static_cast<const clap::PluginGui*>(Extension(clap::kExtGui));
+    if (gui == nullptr) return Fail("the plugin has no gui extension");
+    std::unique_ptr<ClapGuiWindow> window = MakeClapGuiWindow();
+    if (!window) return Fail("this host has no editor window on this platform yet");
+    const char* api = window->Api();
+    if (!gui->isApiSupported(plugin_, api, false)) return Fail(std::string("the plugin does not embed in ") + api);
+    if (!gui->create(plugin_, api, false)) return Fail("gui.create failed");
+    const bool scaled = gui->setScale(plugin_, scale);
+    std::uint32_t width = 0, height = 0;
+    if (!gui->getSize(plugin_, &width, &height) || width == 0 || height == 0) {
+        gui->destroy(plugin_);
+        return Fail("gui.get_size gave no size");
+    }
+    clap::Window parent{};
+    std::string error;
+    if (!window->Open(width, height, parent, error)) {
+        gui->destroy(plugin_);
+        return Fail(error);
+    }
+    const bool parented = gui->setParent(plugin_, &parent);
+    const bool shown = parented && gui->show(plugin_);
+    window_ = std::move(window);
+    timerDue_.clear();
+    std::printf("gui-open: %s, set_scale %g %s, size %ux%u, set_parent %s, show %s\n", api, scale,
+                scaled ? "true" : "false", width, height, parented ? "true" : "false", shown ? "true" : "false");
+    return parented && shown;
+}
+
+bool ClapScript::GuiPump(const Arguments& args) {
+    long long milliseconds = 0;
+    if (args.size() != 2 || !ParseInteger(args[1], 0, 600000, milliseconds)) return Fail("usage: gui-pump <ms>");
+    if (!window_) return Fail("gui-pump needs an open editor");
+    window_->Pump(int(milliseconds), [this] { ServeWhilePumping(); });
+    std::printf("gui-pump: done\n");
+    return true;
+}
+
+bool ClapScript::GuiInput(const Arguments& args) {
+    if (!window_) return Fail("gui-input needs an open editor");
+    std::string error;
+    if (!window_->StartInput(Arguments(args.begin() + 1, args.end()), error)) return Fail(error);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window_->InputBusy() && std::chrono::steady_clock::now() < deadline) {
+        window_->Pump(10, [this] { ServeWhilePumping(); });
+    }
+    if (window_->InputBusy()) return Fail("the input did not end within 60 s");
+    window_->Pump(200, [this] { ServeWhilePumping(); });
+    if (!window_->InputError().empty()) return Fail(window_->InputError());
+    std::printf("gui-input: done\n");
+    return true;
+}
+
+bool ClapScript::GuiSize(const Arguments&) {
+    if (!window_) return Fail("gui-size needs an open editor");
+    const auto* gui = static_cast<const clap::PluginGui*>(Extension(clap::kExtGui));
+    std::uint32_t width = 0, height = 0, frameWidth = 0, frameHeight = 0;
+    const bool sized = gui != nullptr && gui->getSize(plugin_, &width, &height);
+    window_->Size(frameWidth, frameHeight);
+    std::printf("gui-size: editor %s%ux%u, window %ux%u\n", sized ? "" : "(no answer) ", width, height, frameWidth,
+                frameHeight);
+    return true;
+}
+
+bool ClapScript::GuiClose(const Arguments&) {
+    if (!window_) return Fail("gui-close needs an open editor");
+    const auto* gui = static_cast<const clap::PluginGui*>(Extension(clap::kExtGui));
+    if (gui != nullptr) {
+        gui->hide(plugin_);
+        gui->destroy(plugin_);
+    }
+    window_->Close();
+    window_.reset();
+    std::printf("gui-close: done\n");
+    return true;
 }
 
 bool ClapScript::Save(const Arguments& args) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ClapGuiWindow.h"
 #include "ClapHostServices.h"
 #include "ClapInputQueue.h"
 #include "ClapOutputLog.h"
 #include "ModuleLoader.h"
 #include "clap/ClapInterface.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,19 @@ private:
     bool Load(const Arguments& args);
     bool LoadBytes(const Arguments& args);
     bool RuleBreaks(const Arguments& args);
+    bool GuiOpen(const Arguments& args);
+    bool GuiPump(const Arguments& args);
+    bool GuiInput(const Arguments& args);
+    bool GuiSize(const Arguments& args);
+    bool GuiClose(const Arguments& args);
 
     const void* Extension(const char* id) const;
     bool RunFlush(const char* why);
+    // Polls the descriptors the plugin registered and calls on_fd for the ready ones.
+    void ServeFds(bool report);
+    // What a host's event loop does while a window is open: the requested callback and
+    // flush, the timers at their periods, the descriptors, a requested resize.
+    void ServeWhilePumping();
     bool LoadState(std::vector<std::uint8_t> bytes);
     void Destroy();
 
@@ -73,6 +86,8 @@ private:
     std::uint32_t maxFrames_ = 0;
     std::int64_t steadyTime_ = 0;
     std::size_t outCapacity_ = 4096;
+    std::unique_ptr<ClapGuiWindow> window_;
+    std::vector<std::chrono::steady_clock::time_point> timerDue_;
     ClapInputQueue queue_;
     ClapOutputLog output_;
 };
