@@ -6,9 +6,9 @@
 // value and gesture end, through request_flush while the host does not process. The state
 // is the panel's project state with the one value. Every function checks its thread with the
 // host's thread-check and logs a broken rule.
-// On Linux it has an editor: a 200 × 100 window embedded in the host's, on a connection of its
-// own that the host watches through posix-fd-support; a press in it is an edit, and while it
-// is open the timer edits nothing.
+// Its editor is a 200 × 100 window embedded in the host's: on X11 on a connection of its own
+// that the host watches through posix-fd-support, on Windows a child window served by the
+// host's message loop. A press in it is an edit; while it is open the timer edits nothing.
 // Its misbehaving twin breaks the rules the host checks: it calls the host from inside
 // create_plugin and asks for a flush on the audio thread, and its blocks change the audio and
 // push events outside the block and out of order.
@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <X11/Xlib.h>
 #endif
 
@@ -120,7 +122,6 @@ private:
     static std::uint32_t NotePortCount(const clap::Plugin* plugin, bool isInput);
     static bool NotePort(const clap::Plugin* plugin, std::uint32_t index, bool isInput, clap::NotePortInfo* info);
     static void OnTimer(const clap::Plugin* plugin, clap::Id id);
-#ifndef _WIN32
     static bool GuiIsApiSupported(const clap::Plugin* plugin, const char* api, bool isFloating);
     static bool GuiPreferredApi(const clap::Plugin* plugin, const char** api, bool* isFloating);
     static bool GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating);
@@ -136,15 +137,22 @@ private:
     static void GuiSuggestTitle(const clap::Plugin*, const char*) {}
     static bool GuiShow(const clap::Plugin* plugin);
     static bool GuiHide(const clap::Plugin* plugin);
-    static void OnFd(const clap::Plugin* plugin, int fd, std::uint32_t flags);
+    void Pressed(int x, int y);
 
     static constexpr std::uint32_t kGuiWidth = 200;
     static constexpr std::uint32_t kGuiHeight = 100;
+    bool guiCreated_ = false;
+#ifdef _WIN32
+    static constexpr const char* kEditorApi = clap::kWindowApiWin32;
+    static LRESULT CALLBACK EditorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND guiWindow_ = nullptr;
+#else
+    static constexpr const char* kEditorApi = clap::kWindowApiX11;
+    static void OnFd(const clap::Plugin* plugin, int fd, std::uint32_t flags);
     Display* guiDisplay_ = nullptr;
     ::Window guiWindow_ = 0;
     const clap::HostPosixFdSupport* hostFds_ = nullptr;
 #endif
-
     clap::Plugin record_{};
     const clap::Host* host_;
     bool misbehaves_;
@@ -196,9 +204,7 @@ void MinimalPlugin::Destroy(const clap::Plugin* plugin) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("destroy");
     if (self.hostTimers_ != nullptr && self.timer_ != clap::kInvalidId) self.hostTimers_->unregisterTimer(self.host_, self.timer_);
-#ifndef _WIN32
     GuiDestroy(plugin);
-#endif
     delete &self;
 }
 
@@ -362,14 +368,14 @@ const void* MinimalPlugin::GetExtension(const clap::Plugin*, const char* id) {
     static const clap::PluginAudioPorts kAudioPorts = {&AudioPortCount, &AudioPort};
     static const clap::PluginNotePorts kNotePorts = {&NotePortCount, &NotePort};
     static const clap::PluginTimerSupport kTimer = {&OnTimer};
-    if (id == nullptr) return nullptr;
-#ifndef _WIN32
     static const clap::PluginGui kGui = {&GuiIsApiSupported, &GuiPreferredApi, &GuiCreate,    &GuiDestroy,
                                          &GuiSetScale,       &GuiGetSize,      &GuiCanResize, &GuiResizeHints,
                                          &GuiAdjustSize,     &GuiSetSize,      &GuiSetParent, &GuiSetTransient,
                                          &GuiSuggestTitle,   &GuiShow,         &GuiHide};
-    static const clap::PluginPosixFdSupport kFd = {&OnFd};
+    if (id == nullptr) return nullptr;
     if (std::strcmp(id, clap::kExtGui) == 0) return &kGui;
+#ifndef _WIN32
+    static const clap::PluginPosixFdSupport kFd = {&OnFd};
     if (std::strcmp(id, clap::kExtPosixFdSupport) == 0) return &kFd;
 #endif
     if (std::strcmp(id, clap::kExtParams) == 0) return &kParams;
@@ -395,60 +401,134 @@ void MinimalPlugin::Edit() {
 void MinimalPlugin::OnTimer(const clap::Plugin* plugin, clap::Id) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("on_timer");
-#ifndef _WIN32
-    if (self.guiDisplay_ != nullptr) return;
-#endif
-    self.Edit();
+    if (!self.guiCreated_) self.Edit();
 }
-
-#ifndef _WIN32
 
 bool MinimalPlugin::GuiIsApiSupported(const clap::Plugin* plugin, const char* api, bool isFloating) {
     Of(plugin).CheckMainThread("gui.is_api_supported");
-    return api != nullptr && std::strcmp(api, clap::kWindowApiX11) == 0 && !isFloating;
+    return api != nullptr && std::strcmp(api, kEditorApi) == 0 && !isFloating;
 }
 
 bool MinimalPlugin::GuiPreferredApi(const clap::Plugin*, const char** api, bool* isFloating) {
     if (api == nullptr || isFloating == nullptr) return false;
-    *api = clap::kWindowApiX11;
+    *api = kEditorApi;
     *isFloating = false;
     return true;
 }
 
+bool MinimalPlugin::GuiGetSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height) {
+    Of(plugin).CheckMainThread("gui.get_size");
+    if (width == nullptr || height == nullptr || !Of(plugin).guiCreated_) return false;
+    *width = kGuiWidth;
+    *height = kGuiHeight;
+    return true;
+}
+
+void MinimalPlugin::Pressed(int x, int y) {
+    char text[64];
+    std::snprintf(text, sizeof text, "press at %d,%d", x, y);
+    Log(clap::kLogInfo, text);
+    Edit();
+}
+
+#ifdef _WIN32
+
+LRESULT CALLBACK MinimalPlugin::EditorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MinimalPlugin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_LBUTTONDOWN && self != nullptr) {
+        self->CheckMainThread("the editor's window procedure");
+        self->Pressed(short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HINSTANCE ThisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ThisModule), &module);
+    return module;
+}
+
+constexpr const char* kEditorClass = "MinimalClapPluginEditor";
+
 bool MinimalPlugin::GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("gui.create");
-    if (!GuiIsApiSupported(plugin, api, isFloating) || self.guiDisplay_ != nullptr || self.hostFds_ == nullptr) return false;
-    self.guiDisplay_ = XOpenDisplay(nullptr);
-    if (self.guiDisplay_ == nullptr) return false;
-    self.hostFds_->registerFd(self.host_, ConnectionNumber(self.guiDisplay_), clap::kFdRead);
+    if (!GuiIsApiSupported(plugin, api, isFloating) || self.guiCreated_) return false;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &EditorProcedure;
+    windowClass.hInstance = ThisModule();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kEditorClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when already registered
+    self.guiCreated_ = true;
     return true;
 }
 
 void MinimalPlugin::GuiDestroy(const clap::Plugin* plugin) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("gui.destroy");
-    if (self.guiDisplay_ == nullptr) return;
-    self.hostFds_->unregisterFd(self.host_, ConnectionNumber(self.guiDisplay_));
-    if (self.guiWindow_ != 0) XDestroyWindow(self.guiDisplay_, self.guiWindow_);
-    XCloseDisplay(self.guiDisplay_);
-    self.guiDisplay_ = nullptr;
-    self.guiWindow_ = 0;
-}
-
-bool MinimalPlugin::GuiGetSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height) {
-    Of(plugin).CheckMainThread("gui.get_size");
-    if (width == nullptr || height == nullptr) return false;
-    *width = kGuiWidth;
-    *height = kGuiHeight;
-    return true;
+    if (self.guiWindow_ != nullptr) DestroyWindow(self.guiWindow_);
+    self.guiWindow_ = nullptr;
+    self.guiCreated_ = false;
 }
 
 bool MinimalPlugin::GuiSetParent(const clap::Plugin* plugin, const clap::Window* window) {
     MinimalPlugin& self = Of(plugin);
     self.CheckMainThread("gui.set_parent");
-    if (self.guiDisplay_ == nullptr || self.guiWindow_ != 0 || window == nullptr || window->api == nullptr ||
-        std::strcmp(window->api, clap::kWindowApiX11) != 0) {
+    if (!self.guiCreated_ || self.guiWindow_ != nullptr || window == nullptr || window->api == nullptr ||
+        std::strcmp(window->api, kEditorApi) != 0) {
+        return false;
+    }
+    self.guiWindow_ = CreateWindowExA(0, kEditorClass, "", WS_CHILD, 0, 0, kGuiWidth, kGuiHeight,
+                                      static_cast<HWND>(window->win32), nullptr, ThisModule(), nullptr);
+    if (self.guiWindow_ == nullptr) return false;
+    SetWindowLongPtrA(self.guiWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&self));
+    return true;
+}
+
+bool MinimalPlugin::GuiShow(const clap::Plugin* plugin) {
+    Of(plugin).CheckMainThread("gui.show");
+    return Of(plugin).guiWindow_ != nullptr && (ShowWindow(Of(plugin).guiWindow_, SW_SHOW), true);
+}
+
+bool MinimalPlugin::GuiHide(const clap::Plugin* plugin) {
+    Of(plugin).CheckMainThread("gui.hide");
+    return Of(plugin).guiWindow_ != nullptr && (ShowWindow(Of(plugin).guiWindow_, SW_HIDE), true);
+}
+
+#else
+
+bool MinimalPlugin::GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.create");
+    if (!GuiIsApiSupported(plugin, api, isFloating) || self.guiCreated_ || self.hostFds_ == nullptr) return false;
+    self.guiDisplay_ = XOpenDisplay(nullptr);
+    if (self.guiDisplay_ == nullptr) return false;
+    self.hostFds_->registerFd(self.host_, ConnectionNumber(self.guiDisplay_), clap::kFdRead);
+    self.guiCreated_ = true;
+    return true;
+}
+
+void MinimalPlugin::GuiDestroy(const clap::Plugin* plugin) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.destroy");
+    if (!self.guiCreated_) return;
+    self.hostFds_->unregisterFd(self.host_, ConnectionNumber(self.guiDisplay_));
+    if (self.guiWindow_ != 0) XDestroyWindow(self.guiDisplay_, self.guiWindow_);
+    XCloseDisplay(self.guiDisplay_);
+    self.guiDisplay_ = nullptr;
+    self.guiWindow_ = 0;
+    self.guiCreated_ = false;
+}
+
+bool MinimalPlugin::GuiSetParent(const clap::Plugin* plugin, const clap::Window* window) {
+    MinimalPlugin& self = Of(plugin);
+    self.CheckMainThread("gui.set_parent");
+    if (!self.guiCreated_ || self.guiWindow_ != 0 || window == nullptr || window->api == nullptr ||
+        std::strcmp(window->api, kEditorApi) != 0) {
         return false;
     }
     const int screen = DefaultScreen(self.guiDisplay_);
@@ -483,11 +563,7 @@ void MinimalPlugin::OnFd(const clap::Plugin* plugin, int, std::uint32_t) {
     while (self.guiDisplay_ != nullptr && XPending(self.guiDisplay_) > 0) {
         XEvent event;
         XNextEvent(self.guiDisplay_, &event);
-        if (event.type != ButtonPress) continue;
-        char text[64];
-        std::snprintf(text, sizeof text, "press at %d,%d", event.xbutton.x, event.xbutton.y);
-        self.Log(clap::kLogInfo, text);
-        self.Edit();
+        if (event.type == ButtonPress) self.Pressed(event.xbutton.x, event.xbutton.y);
     }
 }
 

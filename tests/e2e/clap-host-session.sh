@@ -15,10 +15,10 @@ host=$(realpath "$1")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$2" "$folder/"
-# On Windows the test plugin has no editor yet, so it answers neither gui nor posix-fd-support.
+# On Windows the test plugin's editor needs no descriptor support.
 transcript=$folder/session.txt
 if [[ "${options[0]}" == --wine ]]; then
-    sed 's/^\(extensions: .*\) clap\.gui \(.*\) clap\.posix-fd-support$/\1 \2/' "$here/clap-host-session.txt" > "$transcript"
+    sed 's/^\(extensions: .*\) clap\.posix-fd-support$/\1/' "$here/clap-host-session.txt" > "$transcript"
 else
     cp "$here/clap-host-session.txt" "$transcript"
 fi
