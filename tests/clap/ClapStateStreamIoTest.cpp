@@ -24,7 +24,7 @@ struct HostStream {
         std::size_t count = std::size_t(std::min<std::uint64_t>(size, step));
         if (reading) {
             count = std::min(count, bytes.size() - position);
-            std::memcpy(buffer, bytes.data() + position, count);
+            if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
             position += count;
         } else {
             bytes.insert(bytes.end(), static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + count);
