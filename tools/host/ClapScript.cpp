@@ -397,7 +397,10 @@ bool ClapScript::Idle(const Arguments&) {
     }
     ServeFds(true);
     std::uint32_t width = 0, height = 0;
-    if (host_.TakeResizeRequest(width, height)) std::printf("idle: the plugin asked for the size %ux%u\n", width, height);
+    if (host_.TakeResizeRequest(width, height)) {
+        std::printf("idle: the plugin asked for the size %ux%u\n", width, height);
+        if (window_) window_->Resize(width, height);
+    }
     if (host_.TakeDirtyMark()) std::printf("idle: the plugin marked its state dirty\n");
     if (host_.TakeRestartRequest()) std::printf("idle: the plugin asked for a restart\n");
     if (host_.TakeProcessRequest()) std::printf("idle: the plugin asked to be processed\n");
