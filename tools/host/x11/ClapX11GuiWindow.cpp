@@ -29,7 +29,7 @@ public:
         XSelectInput(display_, frame_, StructureNotifyMask);
         XMapWindow(display_, frame_);
         XFlush(display_);
-        if (!WaitUntilMapped()) {
+        if (!WaitFor([](const XEvent& event) { return event.type == MapNotify; })) {
             error = "the window was not mapped within 5 s";
             Close();
             return false;
@@ -39,10 +39,15 @@ public:
         return true;
     }
 
+    // The window manager applies the size; it counts once the window hears of it.
     void Resize(std::uint32_t width, std::uint32_t height) override {
         if (frame_ == None) return;
         XResizeWindow(display_, frame_, width, height);
-        XSync(display_, False);
+        XFlush(display_);
+        WaitFor([&](const XEvent& event) {
+            return event.type == ConfigureNotify && std::uint32_t(event.xconfigure.width) == width &&
+                   std::uint32_t(event.xconfigure.height) == height;
+        });
     }
 
     void Size(std::uint32_t& width, std::uint32_t& height) override {
@@ -84,12 +89,14 @@ public:
     }
 
 private:
-    bool WaitUntilMapped() {
+    // Waits up to 5 s for a structure event of the window that `matches`.
+    template <typename Matches>
+    bool WaitFor(Matches matches) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
             XEvent event;
             while (XCheckWindowEvent(display_, frame_, StructureNotifyMask, &event)) {
-                if (event.type == MapNotify) return true;
+                if (matches(event)) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
