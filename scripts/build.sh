@@ -59,7 +59,8 @@ for configuration in "${configurations[@]}"; do
     case "$configuration" in
         linux)
             configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
-            require_in_dist MorvaneController.so morvane-host morvane-controller test/MorvaneController.so
+            require_in_dist MorvaneController.so morvane-host morvane-controller test/MorvaneController.so \
+                morvane-clap-host test/MinimalClapPlugin.clap
             require_no_test_entries MorvaneController.so
             scripts/package-deb.sh "$version" >/dev/null
             ;;
@@ -70,8 +71,10 @@ for configuration in "${configurations[@]}"; do
             [[ -f build/win/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake)
             configure_and_build build/win -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
                 -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix" -DMORVANE_RTMIDI_MINGW_PREFIX="$rtmidi_prefix"
-            require_in_dist MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
-            require_no_mingw_runtime MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll
+            require_in_dist MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll \
+                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap
+            require_no_mingw_runtime MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll \
+                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap
             require_no_test_entries MorvaneController.dll
             scripts/package-win.sh "$version" >/dev/null
             ;;

@@ -45,6 +45,14 @@ run_stage check "host session, Linux module with sanitizers" \
     tests/e2e/module-session.sh --label sanitizers build/asan/dist/morvane-host build/asan/dist/test/MorvaneController.so
 run_stage check "host session, Windows module under Wine" \
     tests/e2e/module-session.sh --wine dist/morvane-host.exe dist/test/MorvaneController.dll
+run_stage check "CLAP host session, Linux" \
+    tests/e2e/clap-host-session.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
+run_stage check "CLAP host, the test plugin's editor on X11" \
+    tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
+run_stage check "CLAP host session, Windows under Wine" \
+    tests/e2e/clap-host-session.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
+run_stage check "CLAP host, the test plugin's editor under Wine" \
+    tests/e2e/clap-host-gui.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
 run_stage check "editor window, Windows module under Wine" \
     tests/e2e/editor-window.sh dist/morvane-host.exe dist/MorvaneController.dll build/screenshots
 run_stage check "editor window, Linux module on X11" \

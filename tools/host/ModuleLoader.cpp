@@ -30,6 +30,11 @@ ModuleLoader::ExportedFunction ModuleLoader::Find(const char* name) const {
     return reinterpret_cast<ExportedFunction>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+const void* ModuleLoader::FindData(const char* name) const {
+    if (handle_ == nullptr) return nullptr;
+    return reinterpret_cast<const void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
 #else
 
 bool ModuleLoader::Load(const std::string& path, std::string& error) {
@@ -53,6 +58,11 @@ void ModuleLoader::Unload() {
 ModuleLoader::ExportedFunction ModuleLoader::Find(const char* name) const {
     if (handle_ == nullptr) return nullptr;
     return reinterpret_cast<ExportedFunction>(dlsym(handle_, name));
+}
+
+const void* ModuleLoader::FindData(const char* name) const {
+    if (handle_ == nullptr) return nullptr;
+    return dlsym(handle_, name);
 }
 
 #endif

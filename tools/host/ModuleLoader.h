@@ -19,6 +19,8 @@ public:
     void Unload();
     // The exported function called name, or null when the module has none.
     ExportedFunction Find(const char* name) const;
+    // The exported data object called name, or null.
+    const void* FindData(const char* name) const;
 
 private:
     void* handle_ = nullptr;

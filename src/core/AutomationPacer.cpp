@@ -1,0 +1,70 @@
+#include "core/AutomationPacer.h"
+
+#include "core/AudioTime.h"
+
+#include <algorithm>
+
+void AutomationPacer::SetSampleRate(double sampleRate) { gap_ = SamplesPerMillisecond(sampleRate); }
+
+void AutomationPacer::Clear() {
+    settings_.fill(Setting{});
+    blockStart_ = 0;
+}
+
+void AutomationPacer::Know(int setting, std::uint8_t controllerValue) {
+    if (setting < 0 || setting >= kSettings) return;
+    Setting& state = settings_[std::size_t(setting)];
+    state.sentValue = controllerValue;
+    state.held = false;
+}
+
+bool AutomationPacer::Change(int setting, const IMidiMessage& controlChange) {
+    if (setting < 0 || setting >= kSettings) return false;
+    Setting& state = settings_[std::size_t(setting)];
+    const std::int64_t now = blockStart_ + controlChange.offset;
+    const bool mayGoNow = DueTime(state) <= now;
+    // A held value whose time has come is overtaken by this newer one.
+    if (state.held && mayGoNow) state.held = false;
+    if (controlChange.data2 == state.sentValue) {
+        state.held = false;
+        return false;
+    }
+    if (!mayGoNow) {
+        state.held = true;
+        state.heldMessage = controlChange;
+        return false;
+    }
+    state.sentValue = controlChange.data2;
+    state.lastSent = now;
+    return true;
+}
+
+int AutomationPacer::EarliestHeld() const {
+    int earliest = -1;
+    for (int i = 0; i < kSettings; ++i) {
+        const Setting& state = settings_[std::size_t(i)];
+        if (state.held && (earliest < 0 || DueTime(state) < DueTime(settings_[std::size_t(earliest)]))) earliest = i;
+    }
+    return earliest;
+}
+
+bool AutomationPacer::Peek(std::int32_t& offset) const {
+    const int earliest = EarliestHeld();
+    if (earliest < 0) return false;
+    offset = std::int32_t(std::max<std::int64_t>(DueTime(settings_[std::size_t(earliest)]) - blockStart_, 0));
+    return true;
+}
+
+IMidiMessage AutomationPacer::Pop() {
+    const int earliest = EarliestHeld();
+    if (earliest < 0) return {};
+    Setting& state = settings_[std::size_t(earliest)];
+    IMidiMessage message = state.heldMessage;
+    state.lastSent = std::max(DueTime(state), blockStart_);
+    message.offset = std::int32_t(state.lastSent - blockStart_);
+    state.sentValue = message.data2;
+    state.held = false;
+    return message;
+}
+
+void AutomationPacer::EndBlock(std::uint32_t frames) { blockStart_ += frames; }
