@@ -11,9 +11,9 @@
 
 #include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
+#include "vst2/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

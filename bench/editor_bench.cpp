@@ -6,9 +6,9 @@
 
 #include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
+#include "vst2/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 
 #include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

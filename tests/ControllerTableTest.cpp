@@ -1,5 +1,5 @@
 #include "FakeHost.h"
-#include "controller/ControllerTable.h"
+#include "core/ControllerTable.h"
 #include "controller/MorvaneController.h"
 
 #include <gtest/gtest.h>

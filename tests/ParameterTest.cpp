@@ -1,4 +1,4 @@
-#include "controller/IParameter.h"
+#include "core/IParameter.h"
 
 #include <gtest/gtest.h>
 

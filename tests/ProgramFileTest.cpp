@@ -1,6 +1,6 @@
 #include "FakeHost.h"
 #include "controller/MorvaneController.h"
-#include "host/ProgramFile.h"
+#include "core/ProgramFile.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

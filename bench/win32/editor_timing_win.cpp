@@ -9,10 +9,10 @@
 
 #include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
+#include "vst2/EntryPoint.h"
 #include "platform/ModuleHandle.h"
 #include "platform/TimerResolution.h"
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "app/StandaloneController.h"
 
-#include "controller/ControllerTable.h"
+#include "core/ControllerTable.h"
 #include "graphics/IGraphics.h"
 
 #include <algorithm>

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "editor/MenuCommand.h"
+
 #include <string>
 
 class IGraphics;
 class MorvaneController;
 class StandaloneCommands;
-
-// The codes of the main menu's commands: each is the item's position in the menu.
-enum ControllerCommand : int {
-    kCmdAlwaysOnTop = 0,
-    kCmdInitState = 2,
-    kCmdLoadState = 3,
-    kCmdSaveState = 4,
-    kCmdTransmitState = 6,
-    kCmdPreferences = 8,
-    kCmdQuit = 9,
-    kCmdAbout = 11,
-};
 
 // The commands that act on the controller as a whole. They run on the editor thread, on the
 // instance that owns the editor, and end before the menu returns.

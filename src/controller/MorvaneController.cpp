@@ -1,6 +1,7 @@
 #include "controller/MorvaneController.h"
 
-#include "controller/ControllerTable.h"
+#include "controller/ControllerCommands.h"
+#include "core/ControllerTable.h"
 #include "editor/EditorLayout.h"
 #include "editor/IBasicMainMenu.h"
 #include "graphics/IGraphics.h"
@@ -139,6 +140,10 @@ void MorvaneController::ProcessBlock(double** inputs, double** outputs, int fram
             std::memmove(outputs[channel], inputs[channel], bytes);
         }
     }
+}
+
+void MorvaneController::RunMenuCommand(int command) {
+    ControllerCommands(*this, *graphics_).Run(command);
 }
 
 void MorvaneController::TransmitControllerState(bool resetToDefaults) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controller/MidiCcBinding.h"
-#include "controller/WaitingControlChanges.h"
-#include "host/IEffectVST.h"
+#include "core/MidiCcBinding.h"
+#include "core/WaitingControlChanges.h"
+#include "vst2/IEffectVST.h"
 
 #include <array>
 #include <atomic>
@@ -41,6 +41,9 @@ public:
     // Audio thread. Two channels straight through.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
     bool PassesAudioThrough() const override { return true; }
+
+    // Editor thread: runs the command through ControllerCommands on this editor.
+    void RunMenuCommand(int command) override;
 
     // Editor thread. Sends every bound setting, 1 ms apart, optionally reset to defaults. The
     // lock is taken for each setting alone, never across a pause.

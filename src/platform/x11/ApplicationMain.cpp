@@ -5,7 +5,7 @@
 #include "app/ControllerApplication.h"
 #include "app/RtMidiPorts.h"
 #include "graphics/IGraphics.h"
-#include "host/EditorScriptCommand.h"
+#include "vst2/EditorScriptCommand.h"
 #include "platform/x11/ApplicationWindowX11.h"
 #include "platform/x11/ShutdownSignals.h"
 
