@@ -1,6 +1,6 @@
 #include "FakeHost.h"
 #include "core/ControllerTable.h"
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 
 #include <gtest/gtest.h>
 

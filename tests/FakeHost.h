@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 #include "vst2/EntryPoint.h"
 #include "vst2/VstInterface.h"
 

@@ -1,5 +1,5 @@
 #include "FakeHost.h"
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 #include "core/ProgramFile.h"
 #include "platform/FileSystem.h"
 

@@ -7,7 +7,7 @@
 //     8 ms period of the redraw timer.
 // Prints one line per figure; no figure is checked.
 
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 #include "graphics/IGraphics.h"
 #include "vst2/EntryPoint.h"
 #include "platform/ModuleHandle.h"

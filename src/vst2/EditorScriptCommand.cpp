@@ -1,7 +1,7 @@
 #include "vst2/EditorScriptCommand.h"
 
 #include "core/IParameter.h"
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 #include "editor/VellSliderControl.h"
 #include "graphics/IGraphics.h"
 #include "platform/scripted/ScriptedWindowServices.h"

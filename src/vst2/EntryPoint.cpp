@@ -1,6 +1,6 @@
 #include "vst2/EntryPoint.h"
 
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 #include "platform/RecursiveLock.h"
 
 #include <algorithm>

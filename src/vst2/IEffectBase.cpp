@@ -1,6 +1,5 @@
 #include "vst2/IEffectBase.h"
 
-#include "core/ProgramFile.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -88,8 +87,32 @@ void IEffectBase::LimitToStereo() {
     }
 }
 
-void IEffectBase::ParameterChanged(int /*index*/, ParamChangeSource /*source*/) {
+void IEffectBase::ParameterChanged(int index, ParamChangeSource source) {
     LockGuard guard(lock_);
+    core_.ParameterChanged(index, source);
+}
+
+void IEffectBase::MidiReceived(const IMidiMessage& message) {
+    if (!ControllerCore::IsControlChange(message)) return;
+    LockGuard guard(lock_);
+    core_.Follow(message);
+}
+
+void IEffectBase::MidiReceivedWithoutWaiting(const IMidiMessage& message) {
+    if (!ControllerCore::IsControlChange(message)) return;
+    if (!lock_.TryEnter()) {
+        core_.KeepControlChange(message);
+        return;
+    }
+    core_.FollowWaitingControlChanges();
+    core_.Follow(message);
+    lock_.Leave();
+}
+
+void IEffectBase::CatchUpWithReceivedMidi() {
+    if (!core_.HasWaitingControlChanges() || !lock_.TryEnter()) return;
+    core_.FollowWaitingControlChanges();
+    lock_.Leave();
 }
 
 void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
@@ -103,8 +126,6 @@ void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
     }
 }
 
-void IEffectBase::HandleMidiMessage(const IMidiMessage& message) { SendMidiMessage(message); }
-
 bool IEffectBase::MidiKeyName(int /*key*/, char* text) {
     if (text) text[0] = '\0';
     return false;
@@ -112,13 +133,7 @@ bool IEffectBase::MidiKeyName(int /*key*/, char* text) {
 
 double IEffectBase::SetParameterFromEditor(int index, double normalized) {
     LockGuard guard(lock_);
-    if (!IsValidParameter(index)) return 0.0;
-    Parameter(index).ApplyNormalized(normalized);
-    const double value = Parameter(index).value;
-    postedValues_.PostShownValue(index, value);
-    ReportParameterToHost(index, normalized);
-    ParameterChanged(index, kChangeFromEditor);
-    return value;
+    return core_.SetParameterFromEditor(index, normalized);
 }
 
 void IEffectBase::SetEditorAvailable(int width, int height) {
@@ -149,32 +164,21 @@ void IEffectBase::ResizeEditorWindow(int width, int height) {
 
 GuiLayoutValues IEffectBase::EditorLayoutValues() {
     LockGuard guard(lock_);
-    return layoutValues_;
+    return core_.LayoutValues();
 }
 
 void IEffectBase::SetEditorLayoutValues(const GuiLayoutValues& values) {
     LockGuard guard(lock_);
-    layoutValues_ = values;
-}
-
-void IEffectBase::RefreshEditorControls() {
-    for (int i = 0; i < ParameterCount(); ++i) PostValueToEditor(i);
-}
-
-void IEffectBase::PostValueToEditor(int index) {
-    PostValueToEditor(index, Parameter(index).NormalizedOf(Parameter(index).value));
-}
-
-void IEffectBase::PostValueToEditor(int index, double position) {
-    postedValues_.Post(index, position, Parameter(index).value);
+    core_.LayoutValues() = values;
 }
 
 void IEffectBase::DeliverPostedValuesToEditor() {
-    const EditorValueMailbox::Taken taken = postedValues_.TakeAll();
+    EditorValueMailbox& posted = core_.PostedValues();
+    const EditorValueMailbox::Taken taken = posted.TakeAll();
     if (taken.shown == 0 || !editor_) return;
     for (int i = 0; i < ParameterCount() && i < EditorValueMailbox::kCapacity; ++i) {
-        if (taken.shown >> i & 1) editor_->ShowValue(i, postedValues_.Value(i));
-        if (taken.moved >> i & 1) editor_->TakeValueFromPlugin(i, postedValues_.Position(i));
+        if (taken.shown >> i & 1) editor_->ShowValue(i, posted.Value(i));
+        if (taken.moved >> i & 1) editor_->TakeValueFromPlugin(i, posted.Position(i));
     }
 }
 
@@ -182,63 +186,22 @@ void IEffectBase::DeliverPostedValuesToEditor() {
 
 bool IEffectBase::SerializeParams(StateChunk& chunk) {
     LockGuard guard(lock_);
-    chunk.PutInt32(publicParameterCount_);
-    chunk.PutInt32(furtherSavedParameterCount_);
-    chunk.PutInt32(GuiLayoutValues::kCount);
-    for (double value : layoutValues_.values) chunk.PutDouble(value);
-    const int saved = std::min(publicParameterCount_ + furtherSavedParameterCount_,
-                               ParameterCount());
-    for (int i = 0; i < saved; ++i) {
-        chunk.PutDouble(Parameter(i).value);
-        if (chunk.Size() == 0) return false;
-    }
-    return true;
+    return core_.SerializeParams(chunk);
 }
 
 int IEffectBase::UnserializeParams(const StateChunk& chunk, int position) {
     LockGuard guard(lock_);
-    std::int32_t publicCount = 0;
-    std::int32_t furtherCount = 0;
-    std::int32_t layoutCount = 0;
-    position = chunk.GetInt32(position, publicCount);
-    position = chunk.GetInt32(position, furtherCount);
-    position = chunk.GetInt32(position, layoutCount);
-    for (int k = 0; k < layoutCount && k < GuiLayoutValues::kCount && position >= 0; ++k) {
-        double value = 0.0;
-        position = chunk.GetDouble(position, value);
-        layoutValues_.values[std::size_t(k)] = GuiLayoutValues::Clamp(value);
-    }
-    auto readValues = [&](int first, int count) {
-        for (int i = first; i < first + count && i < ParameterCount() && position >= 0; ++i) {
-            double value = 0.0;
-            position = chunk.GetDouble(position, value);
-            IParameter& parameter = Parameter(i);
-            parameter.value = std::clamp(value, parameter.min, parameter.max);
-        }
-    };
-    readValues(0, std::min(publicCount, publicParameterCount_));
-    readValues(publicParameterCount_, std::min(furtherCount, furtherSavedParameterCount_));
-    for (int i = 0; i < ParameterCount(); ++i) ParameterChanged(i, kChangeFromRestore);
-    return position;
+    return core_.UnserializeParams(chunk, position);
 }
 
-// This plugin keeps its settings in program files, not in host programs: its list of
-// programs is empty, so the operations on programs find none and change nothing.
+// This plugin keeps its settings in program files, not in host programs (see ControllerCore).
 
 bool IEffectBase::SerializePresets(StateChunk& /*chunk*/) { return true; }
 
 int IEffectBase::UnserializePresets(const StateChunk& /*chunk*/, int position) {
-    SelectProgram(currentProgram_);
+    SelectProgram(CurrentProgram());
     return position;
 }
-
-void IEffectBase::ModifyCurrentPreset(const char* /*name*/) {}
-
-void IEffectBase::SelectProgram(int /*program*/) {}
-
-const char* IEffectBase::ProgramName(int /*program*/) const { return ""; }
-
-void IEffectBase::RenameCurrentProgram(const char* /*name*/) {}
 
 // ---- Program files ----
 
@@ -250,8 +213,7 @@ bool IEffectBase::SaveProgramFile(const std::string& path, std::string* reason) 
     std::vector<std::uint8_t> file;
     {
         LockGuard guard(lock_);
-        file = program_file::Encode(parameters_, uniqueId_, DecimalVersion(),
-                                    ProgramName(currentProgram_));
+        file = core_.EncodeProgramFile();
     }
     return platform::WriteFileReplacing(path, file.data(), file.size(), reason);
 }
@@ -265,13 +227,7 @@ bool IEffectBase::LoadProgramFile(const std::string& path, std::string* reason) 
     if (!platform::ReadWholeFile(path, file, reason)) return false;
     {
         LockGuard guard(lock_);
-        char programName[program_file::kProgramNameSize + 1];
-        if (!program_file::Decode(file, uniqueId_, parameters_, programName)) {
-            if (reason) *reason = std::string("It is not a program file of ") + effectName_;
-            return false;
-        }
-        ModifyCurrentPreset(programName);
-        SelectProgram(currentProgram_);
+        if (!core_.DecodeProgramFile(file, reason)) return false;
     }
     NotifyHostOfProgramChange();
     return true;

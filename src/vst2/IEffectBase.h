@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/ControllerCore.h"
+#include "core/ControllerOutlet.h"
 #include "core/IMidiMessage.h"
 #include "core/IParameter.h"
+#include "editor/ControllerCommandTarget.h"
 #include "graphics/EditorLink.h"
 #include "graphics/IEditorDelegate.h"
-#include "core/EditorValueMailbox.h"
 #include "core/GuiLayoutValues.h"
 #include "core/StateChunk.h"
 #include "platform/RecursiveLock.h"
@@ -44,9 +46,13 @@ struct ChannelRecord {
     float* destination = nullptr;  // outputs, single precision: the host's buffer this call
 };
 
-// The format-independent plugin: configuration, parameters, channels, the list of programs,
-// the state operations and the instance lock. A format adapter derives from it.
-class IEffectBase : public IEditorDelegate {
+// What a format adapter of the plugin shares: it owns the controller core, the instance lock
+// that it takes around every call into the core, the editor's link, and the channels and
+// processing. The core reaches it through the outlet, the editor through the delegate and the
+// menu's commands through the command target.
+class IEffectBase : public IEditorDelegate,
+                    public ControllerOutlet,
+                    public ControllerCommandTarget {
 public:
     // Frames per piece of a host buffer when the host set a block size of 0.
     static constexpr int kPieceWithoutBlockSize = 256;
@@ -58,8 +64,8 @@ public:
 
     virtual void Reset() {}
     // Any thread but the audio thread; takes the lock. Runs after a parameter changed or may
-    // have changed.
-    virtual void ParameterChanged(int index, ParamChangeSource source);
+    // have changed: the binding's message goes out when the change calls for it.
+    void ParameterChanged(int index, ParamChangeSource source);
     // Audio thread. Default: input i to output i, other outputs zero-filled.
     virtual void ProcessBlock(double** inputs, double** outputs, int frames);
     virtual void EditorOpened() {}
@@ -67,25 +73,27 @@ public:
     virtual void Activate(bool /*on*/) {}
     // Audio thread (MIDI through), or any thread that holds the lock (messages the plugin
     // makes).
-    virtual void HandleMidiMessage(const IMidiMessage& message);
+    void HandleMidiMessage(const IMidiMessage& message) { SendMidiMessage(message); }
     // The thread that reads a MIDI input port: a message from outside arrived, before
-    // anything else is done with it. May wait for the lock.
-    virtual void MidiReceived(const IMidiMessage& /*message*/) {}
-    // Audio thread: the same without ever waiting. What needs the lock while another thread
-    // holds it is kept for CatchUpWithReceivedMidi.
-    virtual void MidiReceivedWithoutWaiting(const IMidiMessage& /*message*/) {}
+    // anything else is done with it. Waits for the lock. A control change from the
+    // instrument on the panel's channel moves the setting of its controller.
+    void MidiReceived(const IMidiMessage& message);
+    // Audio thread: the same without ever waiting. A control change that cannot be followed
+    // while another thread holds the lock is kept for CatchUpWithReceivedMidi.
+    void MidiReceivedWithoutWaiting(const IMidiMessage& message);
     // Audio thread, at the start of every processing call: what MidiReceivedWithoutWaiting
     // had to keep is done now if the lock is free, or waits for the next call.
-    virtual void CatchUpWithReceivedMidi() {}
+    void CatchUpWithReceivedMidi();
     virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
     virtual bool MidiKeyName(int key, char* text);
-    virtual bool SerializeParams(StateChunk& chunk);
-    virtual int UnserializeParams(const StateChunk& chunk, int position);
+    // Host's threads; take the lock.
+    bool SerializeParams(StateChunk& chunk);
+    int UnserializeParams(const StateChunk& chunk, int position);
     // Editor thread (or the test entry standing in for it). The user changed a value in the
     // editor. Returns the parameter's new value (natural units; 0 for an index out of
     // range), which the value texts show; the mailbox brings it too.
     double SetParameterFromEditor(int index, double normalized) override;
-    virtual void ReportParameterToHost(int index, double normalized) = 0;
+    void ReportParameterToHost(int index, double normalized) override = 0;
     virtual void NotifyHostOfProgramChange() = 0;
     // Editor thread: the editor took a new size.
     void ResizeEditorWindow(int width, int height) override;
@@ -93,15 +101,15 @@ public:
     // Construction thread: the editor's controls take every value at once.
     virtual void AttachEditor(IEditorLink* editor);
     // Any thread: sends one message to the host; true when the host took it.
-    virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
+    bool SendMidiMessage(const IMidiMessage& message) override = 0;
     // Any thread with the lock held: every row takes its parameter's value at the editor's
     // next redraw tick.
-    virtual void RefreshEditorControls();
+    void RefreshEditorControls() { core_.RefreshEditorControls(); }
     // Any thread with the lock held: the row of the parameter takes its value (at
     // `position`, or where the value is) at the editor's next redraw tick. The editor itself
     // is only ever touched on its own thread.
-    void PostValueToEditor(int index);
-    void PostValueToEditor(int index, double position);
+    void PostValueToEditor(int index) { core_.PostValueToEditor(index); }
+    void PostValueToEditor(int index, double position) { core_.PostValueToEditor(index, position); }
     // Editor thread: the controls take the values posted since the last call. Takes no lock.
     void DeliverPostedValuesToEditor() override;
     // Editor thread, at every tick of the editor's redraw timer before it repaints.
@@ -116,10 +124,10 @@ public:
 
     bool SerializePresets(StateChunk& chunk);
     int UnserializePresets(const StateChunk& chunk, int position);
-    void ModifyCurrentPreset(const char* name = nullptr);
-    void SelectProgram(int program);
-    const char* ProgramName(int program) const;
-    void RenameCurrentProgram(const char* name);
+    void ModifyCurrentPreset(const char* name = nullptr) { core_.ModifyCurrentPreset(name); }
+    void SelectProgram(int program) { core_.SelectProgram(program); }
+    const char* ProgramName(int program) const { return core_.ProgramName(program); }
+    void RenameCurrentProgram(const char* name) { core_.RenameCurrentProgram(name); }
 
     bool LegalIO(int inputs, int outputs) const;
     // The version as major * 10000 + minor * 100 + patch, as hosts and files see it.
@@ -128,8 +136,8 @@ public:
     // Editor thread. Program files of this instance's parameters; paths are UTF-8. False,
     // with a sentence for the user in `reason` when given, if the file was not written or
     // not taken.
-    bool SaveProgramFile(const std::string& path, std::string* reason = nullptr);
-    bool LoadProgramFile(const std::string& path, std::string* reason = nullptr);
+    bool SaveProgramFile(const std::string& path, std::string* reason = nullptr) override;
+    bool LoadProgramFile(const std::string& path, std::string* reason = nullptr) override;
 
     // Audio thread, without the lock: the processing entry points. Host buffers of any length
     // are processed in pieces of at most the block size.
@@ -139,17 +147,15 @@ public:
     // The instance lock: taken briefly by the host's threads and the editor thread, never
     // across a sleep, a file, a window call or a dialog; the audio thread only tries it.
     RecursiveLock& Lock() { return lock_; }
-    bool IsValidParameter(int index) const {
-        return index >= 0 && index < int(parameters_.size());
-    }
-    int ParameterCount() const override { return int(parameters_.size()); }
-    IParameter& Parameter(int index) { return parameters_[std::size_t(index)]; }
-    const IParameter& Parameter(int index) const override {
-        return parameters_[std::size_t(index)];
-    }
+    bool IsValidParameter(int index) const { return core_.IsValidParameter(index); }
+    int ParameterCount() const override { return core_.ParameterCount(); }
+    IParameter& Parameter(int index) { return core_.Parameter(index); }
+    const IParameter& Parameter(int index) const override { return core_.Parameter(index); }
+    ControllerCore& Core() { return core_; }
+    const ControllerCore& Core() const { return core_; }
     bool HasEditor() const { return hasEditor_; }
     IEditorLink* Editor() const { return editor_; }
-    GuiLayoutValues& LayoutValues() { return layoutValues_; }
+    GuiLayoutValues& LayoutValues() { return core_.LayoutValues(); }
     double SampleRate() const { return sampleRate_; }
     int BlockSize() const { return blockSize_; }
     int HostCode() const { return hostCode_; }
@@ -160,10 +166,10 @@ protected:
     void SetEditorAvailable(int width, int height);
     virtual void EditorSizeChanged(int width, int height) = 0;
     void LimitToStereo();
-    int CurrentProgram() const { return currentProgram_; }
+    int CurrentProgram() const { return core_.CurrentProgram(); }
 
     RecursiveLock lock_;
-    std::vector<IParameter> parameters_;
+    ControllerCore core_{*this};
     std::vector<ChannelIOPair> ioPairs_;
     std::vector<ChannelRecord> inputs_;
     std::vector<ChannelRecord> outputs_;
@@ -171,7 +177,6 @@ protected:
     std::vector<double*> outputPointers_;
     std::vector<const float*> hostInputs_;  // single precision, passed through: this call's
     std::vector<float*> hostOutputs_;       // host buffers by channel, null when none
-    GuiLayoutValues layoutValues_;
 
     std::int32_t uniqueId_;
     std::int32_t version_;
@@ -182,19 +187,15 @@ protected:
     int tailSize_ = 0;
     int hostCode_ = -1;
     int hostVersion_ = 0;
-    int currentProgram_ = 0;
     bool isInstrument_;
     bool doesMidi_;
     bool stateAsChunks_;
     bool hasEditor_ = false;
     IEditorLink* editor_ = nullptr;
-    std::int32_t publicParameterCount_ = 0;
-    std::int32_t furtherSavedParameterCount_ = 0;
     char effectName_[128] = {};
     char shortEffectName_[128] = {};
     char productText_[128] = {};
     char vendorText_[128] = {};
-    EditorValueMailbox postedValues_;
 
 private:
     void ParseChannelIO(const char* text);

@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "editor/ControllerCommandTarget.h"
+
 class IGraphics;
-class MorvaneController;
 class StandaloneCommands;
 
 // The commands that act on the controller as a whole. They run on the editor thread, on the
 // instance that owns the editor, and end before the menu returns.
 class ControllerCommands {
 public:
-    ControllerCommands(MorvaneController& owner, IGraphics& graphics)
+    ControllerCommands(ControllerCommandTarget& owner, IGraphics& graphics)
         : owner_(owner), graphics_(graphics) {}
 
     // Runs the command of a menu position; positions without a command do nothing.
@@ -38,9 +39,8 @@ public:
 
 private:
     void LoadStateInApplication(StandaloneCommands& standalone);
-    void ShowValuesInEditor();
     void ShowFileFailure(const std::string& text);
 
-    MorvaneController& owner_;
+    ControllerCommandTarget& owner_;
     IGraphics& graphics_;
 };

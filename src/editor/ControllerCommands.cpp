@@ -1,7 +1,7 @@
-#include "controller/ControllerCommands.h"
+#include "editor/ControllerCommands.h"
 
-#include "controller/MorvaneController.h"
-#include "controller/StandaloneCommands.h"
+#include "core/ControllerCore.h"
+#include "editor/StandaloneCommands.h"
 #include "graphics/IGraphics.h"
 
 namespace {
@@ -36,7 +36,7 @@ void ControllerCommands::ToggleAlwaysOnTop() {
 
 void ControllerCommands::InitState() {
     owner_.TransmitControllerState(true);
-    ShowValuesInEditor();
+    owner_.ShowValuesInEditor();
 }
 
 // The plugin's dialog opens on the desktop every time: no earlier choice is remembered. A
@@ -52,7 +52,7 @@ void ControllerCommands::LoadState() {
     graphics_.ChooseFile(path, platform::FileAction::kOpen, folder, kProgramExtension);
     std::string reason;
     const bool failed = !path.empty() && !owner_.LoadProgramFile(path, &reason);
-    if (!path.empty() && !failed) ShowValuesInEditor();
+    if (!path.empty() && !failed) owner_.ShowValuesInEditor();
     owner_.TransmitControllerState(false);
     if (failed) ShowFileFailure(FailedLoadText(path, reason));
 }
@@ -70,7 +70,7 @@ void ControllerCommands::LoadStateInApplication(StandaloneCommands& standalone) 
         return;
     }
     standalone.ProgramFileUsed(dialog.path);
-    ShowValuesInEditor();
+    owner_.ShowValuesInEditor();
     owner_.TransmitControllerState(false);
 }
 
@@ -109,13 +109,6 @@ std::string ControllerCommands::FailedLoadInApplicationText(const std::string& p
            ".\n\nThe panel and the synthesizer were left as they were.";
 }
 
-// The rows take the new values as after a restored state: handles and value texts agree,
-// and the next press on a handle passes the value it shows. Nothing is sent for this.
-void ControllerCommands::ShowValuesInEditor() {
-    LockGuard guard(owner_.Lock());
-    owner_.RefreshEditorControls();
-}
-
 void ControllerCommands::TransmitState() { owner_.TransmitControllerState(false); }
 
 void ControllerCommands::About() {
@@ -142,7 +135,7 @@ std::string ControllerCommands::ApplicationAboutText() {
            "Copyright (C) 2019 Brackenmoor. All rights reserved.";
 }
 
-std::string ControllerCommands::AboutCaption() { return MorvaneController::kPluginName; }
+std::string ControllerCommands::AboutCaption() { return ControllerCore::kPluginName; }
 
 std::string ControllerCommands::AboutText() {
     return AboutCaption() +

@@ -1,7 +1,6 @@
-#include "controller/MorvaneController.h"
+#include "vst2/MorvaneController.h"
 
-#include "controller/ControllerCommands.h"
-#include "core/ControllerTable.h"
+#include "editor/ControllerCommands.h"
 #include "editor/EditorLayout.h"
 #include "editor/IBasicMainMenu.h"
 #include "graphics/IGraphics.h"
@@ -25,8 +24,8 @@ EffectConfig ControllerConfig() {
     config.shortEffectName = MorvaneController::kShortPluginName;
     config.productText = "";
     config.vendorText = MorvaneController::kMakerName;
-    config.uniqueId = 0x49706566;  // 'Ipef'
-    config.version = 0x00010000;
+    config.uniqueId = ControllerCore::kUniqueId;
+    config.version = ControllerCore::kVersion;
     config.channelIO = "1-1 2-2";
     config.isInstrument = false;
     config.doesMidi = true;
@@ -52,13 +51,6 @@ MorvaneController::MorvaneController(HostCallbackPointer host,
     resize->SetScaleRange(kMinimumScale, kMaximumScale);
     resize->SetDraggingScales(true);
     graphics_->AdoptGuiResize(std::move(resize));
-    DefineControllerParameters(parameters_, bindings_);
-    parameterOfController_.fill(-1);
-    for (const auto& [index, binding] : bindings_) {
-        if (binding.ccNumber > 0 && binding.ccNumber < int(parameterOfController_.size())) {
-            parameterOfController_[std::size_t(binding.ccNumber)] = index;
-        }
-    }
     BuildEditor(std::move(belowPanel));
 }
 
@@ -79,58 +71,6 @@ MorvaneController::~MorvaneController() {
     CurrentController.compare_exchange_strong(self, nullptr);
 }
 
-void MorvaneController::ParameterChanged(int index, ParamChangeSource source) {
-    LockGuard guard(lock_);
-    auto binding = bindings_.find(index);
-    if (binding == bindings_.end() || !IsValidParameter(index)) return;
-    if (!binding->second.Update(source, Parameter(index))) return;
-    const IParameter* channel = MidiChannelParameter(parameters_);
-    HandleMidiMessage(binding->second.Message(channel ? TruncateToInt(channel->value) : 1));
-}
-
-namespace {
-bool IsControlChange(const IMidiMessage& message) {
-    constexpr std::uint8_t kControlChange = 0xB0;
-    return (message.status & 0xF0) == kControlChange && message.data1 < 128;
-}
-}  // namespace
-
-void MorvaneController::MidiReceived(const IMidiMessage& message) {
-    if (!IsControlChange(message)) return;
-    LockGuard guard(lock_);
-    Follow(message);
-}
-
-void MorvaneController::MidiReceivedWithoutWaiting(const IMidiMessage& message) {
-    if (!IsControlChange(message)) return;
-    if (!lock_.TryEnter()) {
-        waitingControlChanges_.Keep(message);
-        return;
-    }
-    waitingControlChanges_.TakeAll([this](const IMidiMessage& waiting) { Follow(waiting); });
-    Follow(message);
-    lock_.Leave();
-}
-
-void MorvaneController::CatchUpWithReceivedMidi() {
-    if (waitingControlChanges_.Empty() || !lock_.TryEnter()) return;
-    waitingControlChanges_.TakeAll([this](const IMidiMessage& waiting) { Follow(waiting); });
-    lock_.Leave();
-}
-
-void MorvaneController::Follow(const IMidiMessage& message) {
-    const IParameter* channel = MidiChannelParameter(parameters_);
-    const int panelChannel = channel ? TruncateToInt(channel->value) : 1;
-    if ((message.status & 0x0F) + 1 != panelChannel) return;
-    const int index = parameterOfController_[message.data1];
-    if (!IsValidParameter(index)) return;
-    MidiCcBinding& binding = bindings_.at(index);
-    IParameter& parameter = Parameter(index);
-    parameter.value = binding.ParameterValueFor(message.data2, parameter);
-    binding.Update(kChangeFromHost, parameter);
-    PostValueToEditor(index);
-}
-
 void MorvaneController::ProcessBlock(double** inputs, double** outputs, int frames) {
     // Channel by channel gives the same samples as frame by frame, even when the host hands
     // over buffers that overlap, and lets the copy run at memory speed.
@@ -149,12 +89,23 @@ void MorvaneController::RunMenuCommand(int command) {
 void MorvaneController::TransmitControllerState(bool resetToDefaults) {
     // Each pause must really last about 1 ms, also where the system's timer ticks coarser.
     const platform::FineTimerResolution fineTimer;
-    for (const auto& [index, binding] : bindings_) {
-        if (resetToDefaults) {
-            LockGuard guard(lock_);
-            Parameter(index).value = Parameter(index).DefaultInRange();
-        }
-        ParameterChanged(index, kChangeForced);
-        platform::SleepMilliseconds(1);
+    Transmission transmission;
+    {
+        LockGuard guard(lock_);
+        transmission = core_.PrepareTransmission(resetToDefaults);
     }
+    for (const IMidiMessage& message : transmission.messages) {
+        {
+            LockGuard guard(lock_);
+            SendMidiMessage(message);
+        }
+        platform::SleepMilliseconds(Transmission::kGapMilliseconds);
+    }
+}
+
+// The rows take the new values as after a restored state: handles and value texts agree,
+// and the next press on a handle passes the value it shows. Nothing is sent for this.
+void MorvaneController::ShowValuesInEditor() {
+    LockGuard guard(lock_);
+    RefreshEditorControls();
 }
