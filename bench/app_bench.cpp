@@ -8,6 +8,7 @@
 #include "app/ControllerApplication.h"
 #include "graphics/IGraphics.h"
 #include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
 #include "platform/scripted/ScriptedWindowServices.h"
 #include "vst2/VstInterface.h"
 

@@ -3,7 +3,11 @@
 #include "graphics/IGraphics.h"
 
 StandaloneController::StandaloneController(Output output, std::unique_ptr<IControl> belowPanel)
-    : MorvaneController(nullptr, std::move(belowPanel)), output_(std::move(output)) {}
+    : output_(std::move(output)) {
+    BuildEditor(std::move(belowPanel));
+}
+
+StandaloneController::~StandaloneController() { DestroyEditor(); }
 
 int StandaloneController::Channel() {
     LockGuard guard(lock_);
@@ -12,7 +16,7 @@ int StandaloneController::Channel() {
 
 void StandaloneController::EditorTimerTick() {
     if (tickWork_) tickWork_();
-    MorvaneController::EditorTimerTick();
+    IEffectBase::EditorTimerTick();
 }
 
 bool StandaloneController::SendMidiMessage(const IMidiMessage& message) {
@@ -28,8 +32,4 @@ bool StandaloneController::OpenEditor(void* parent) {
 void StandaloneController::CloseEditor() {
     EditorClosing();
     Graphics().CloseWindow();
-}
-
-void StandaloneController::TakeRememberedValue(const std::string& name, double value) {
-    core_.TakeRememberedValue(name, value);
 }

@@ -73,7 +73,19 @@ void FillSpeakerArrangement(VstSpeakerArrangement& arrangement, int channels) {
 }  // namespace
 
 IEffectVST::IEffectVST(const EffectConfig& config, HostCallbackPointer host)
-    : IEffectBase(config), host_(host), records_(std::make_unique<VstRecords>()) {
+    : uniqueId_(config.uniqueId),
+      version_(config.version),
+      isInstrument_(config.isInstrument),
+      doesMidi_(config.doesMidi),
+      stateAsChunks_(config.stateAsChunks),
+      host_(host),
+      records_(std::make_unique<VstRecords>()) {
+    CopyText(effectName_, sizeof effectName_, config.effectName);
+    CopyText(shortEffectName_, sizeof shortEffectName_, config.shortEffectName);
+    CopyText(productText_, sizeof productText_, config.productText);
+    CopyText(vendorText_, sizeof vendorText_, config.vendorText);
+    ParseChannelIO(config.channelIO);
+    CreateChannels();
     AEffect& effect = records_->effect;
     std::memset(&effect, 0, sizeof effect);
     effect.magic = kEffectMagic;

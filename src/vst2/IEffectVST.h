@@ -1,13 +1,15 @@
 #pragma once
 
 #include "vst2/DeferredMidiQueue.h"
-#include "vst2/IEffectBase.h"
+#include "editor/IEffectBase.h"
 #include "core/MidiHandOverQueue.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vst {
 struct AEffect;
@@ -15,14 +17,45 @@ struct AEffect;
 
 struct VstRecords;
 
+// The fixed identity and channel layout of a plugin, given at construction.
+struct EffectConfig {
+    const char* effectName = "";
+    // Answered for the effect name when the full name does not fit the 31 characters a host
+    // takes; empty: the full name, cut.
+    const char* shortEffectName = "";
+    const char* productText = "";
+    const char* vendorText = "";
+    std::int32_t uniqueId = 0;
+    std::int32_t version = 0;
+    const char* channelIO = "";
+    bool isInstrument = false;
+    bool doesMidi = false;
+    bool stateAsChunks = false;
+};
+
+struct ChannelIOPair {
+    std::int32_t inputs = 0;
+    std::int32_t outputs = 0;
+};
+
+// One input or output channel. A channel that is not connected reads silence from and writes
+// to its scratch buffer; the scratch buffer also holds converted samples for single-precision
+// processing that does not pass the audio straight through.
+struct ChannelRecord {
+    bool connected = false;
+    std::vector<double> scratch;
+    std::string label;
+    float* destination = nullptr;  // outputs, single precision: the host's buffer this call
+};
+
 // Hook for the host's callback, kept free of the interface's declarations so that the
 // controller never sees them.
 using HostCallbackPointer = std::intptr_t (*)(vst::AEffect*, std::int32_t, std::int32_t,
                                               std::intptr_t, void*, float);
 
 // Adapts the plugin to a VST 2.4 host: owns the effect record, the editor rectangle, the
-// speaker arrangements and the chunk buffers, and answers the dispatcher and the parameter
-// and processing callbacks.
+// speaker arrangements, the channels and the chunk buffers, and answers the dispatcher and the
+// parameter and processing callbacks. The core, the lock and the editor are IEffectBase's.
 //
 // Threads and locks: the dispatcher and the parameter callbacks take the instance lock (the
 // editor's open and close excepted, see VstDispatcher); the audio thread's calls
@@ -31,14 +64,42 @@ using HostCallbackPointer = std::intptr_t (*)(vst::AEffect*, std::int32_t, std::
 // instrument: when another thread holds it, that waits for the next processing call.
 class IEffectVST : public IEffectBase {
 public:
+    // Frames per piece of a host buffer when the host set a block size of 0.
+    static constexpr int kPieceWithoutBlockSize = 256;
+
     IEffectVST(const EffectConfig& config, HostCallbackPointer host);
     ~IEffectVST() override;
+
+    virtual void Reset() {}
+    // Audio thread. Default: input i to output i, other outputs zero-filled.
+    virtual void ProcessBlock(double** inputs, double** outputs, int frames);
+    virtual void Activate(bool /*on*/) {}
+    // Audio thread (MIDI through), or any thread that holds the lock (messages the plugin
+    // makes).
+    void HandleMidiMessage(const IMidiMessage& message) { SendMidiMessage(message); }
+    virtual void HandleSysEx(const ISysExMessage& /*message*/) {}
+    virtual bool MidiKeyName(int key, char* text);
+    virtual void SetBlockSize(int frames);
+    // True when ProcessBlock passes input i to output i unchanged (and silence to outputs
+    // without an input): single-precision audio is then copied without conversion.
+    virtual bool PassesAudioThrough() const { return false; }
+    bool LegalIO(int inputs, int outputs) const;
+    // The version as major * 10000 + minor * 100 + patch, as hosts and files see it.
+    int DecimalVersion() const;
+    // Audio thread, without the lock: the processing entry points. Host buffers of any length
+    // are processed in pieces of at most the block size.
+    void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
+    void ProcessDouble(double** inputs, double** outputs, int frames);
+    double SampleRate() const { return sampleRate_; }
+    int BlockSize() const { return blockSize_; }
+    int HostCode() const { return hostCode_; }
+    int HostVersion() const { return hostVersion_; }
 
     vst::AEffect* Effect();
 
     void ReportParameterToHost(int index, double normalized) override;
     void NotifyHostOfProgramChange() override;
-    void InitForHost() override;
+    void InitForHost();
     // Editor thread, or the host's user-interface thread while the editor opens. The host
     // hears of the new size on its own thread: when the editor runs on a thread of its own
     // (X11), the request waits for the host's next effEditIdle.
@@ -83,8 +144,39 @@ public:
 
 protected:
     void EditorSizeChanged(int width, int height) override;
+    void LimitToStereo();
+
+    std::vector<ChannelIOPair> ioPairs_;
+    std::vector<ChannelRecord> inputs_;
+    std::vector<ChannelRecord> outputs_;
+    std::vector<double*> inputPointers_;
+    std::vector<double*> outputPointers_;
+    std::vector<const float*> hostInputs_;  // single precision, passed through: this call's
+    std::vector<float*> hostOutputs_;       // host buffers by channel, null when none
+    std::int32_t uniqueId_;
+    std::int32_t version_;
+    double sampleRate_ = 44100.0;
+    int blockSize_ = 0;
+    int pieceFrames_ = 0;  // frames processed at a time: the block size, or a fixed size
+    int latency_ = 0;
+    int tailSize_ = 0;
+    int hostCode_ = -1;
+    int hostVersion_ = 0;
+    bool isInstrument_;
+    bool doesMidi_;
+    bool stateAsChunks_;
+    char effectName_[128] = {};
+    char shortEffectName_[128] = {};
+    char productText_[128] = {};
+    char vendorText_[128] = {};
 
 private:
+    void ParseChannelIO(const char* text);
+    void CreateChannels();
+    void AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames);
+    void StoreSinglePrecision(int frames, bool accumulate);
+    void AttachDoublePrecision(double** inputs, double** outputs, int offset, int frames);
+    bool PassSingleThrough(float** inputs, float** outputs, int frames, bool accumulate);
     std::intptr_t GetChunk(bool isProgram, void** data);
     std::intptr_t SetChunk(bool isProgram, const void* data, std::intptr_t size);
     std::intptr_t StringToParameter(int index, const char* text);

@@ -16,10 +16,10 @@ MORVANE_EXPORT void MorvaneEditorChange(vst::AEffect* effect, int index, double 
 }
 
 #if !defined(_WIN32)
-#include "vst2/EditorScriptCommand.h"
+#include "vst2/VstEditorScript.h"
 
 // The Linux module has no editor window; the project's host works the editor through a
-// scripted one instead (see EditorScriptCommand.h).
+// scripted one instead (see editor/EditorScriptCommand.h).
 MORVANE_EXPORT int MorvaneEditorScript(vst::AEffect* effect, const char* line, char* reply,
                                        int replySize) {
     return RunEditorScriptLine(effect, line, reply, replySize);

@@ -2,10 +2,10 @@
 // sequencer or JACK. With --script it runs the editor from script lines on standard input
 // instead, without a display, as the project's host does: the tests drive the panel that way
 // and take its pictures.
+#include "app/ApplicationScript.h"
 #include "app/ControllerApplication.h"
 #include "app/RtMidiPorts.h"
 #include "graphics/IGraphics.h"
-#include "vst2/EditorScriptCommand.h"
 #include "platform/x11/ApplicationWindowX11.h"
 #include "platform/x11/ShutdownSignals.h"
 
@@ -26,8 +26,8 @@ int RunScript(ControllerApplication& application, const AppOptions& options) {
     for (std::string line; !application.QuitRequested() && !ShutdownSignals::Received() &&
                            std::getline(std::cin, line);) {
         if (line.empty() || line[0] == '#') continue;
-        const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
-                                             reply, int(sizeof reply));
+        const int done = RunEditorScriptLine(application.Controller(), line.c_str(), reply,
+                                             int(sizeof reply));
         std::printf("%s %s\n", done ? "ok" : "error", reply);
         std::fflush(stdout);
         if (application.Controller().Graphics().IsWindowOpen()) application.PanelShown();

@@ -1,29 +1,13 @@
-#include "vst2/IEffectBase.h"
-
-#include "platform/FileSystem.h"
+// The channels of a VST instance and the processing of the host's buffers through them.
+#include "vst2/IEffectVST.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
-IEffectBase::IEffectBase(const EffectConfig& config)
-    : uniqueId_(config.uniqueId),
-      version_(config.version),
-      isInstrument_(config.isInstrument),
-      doesMidi_(config.doesMidi),
-      stateAsChunks_(config.stateAsChunks) {
-    CopyText(effectName_, sizeof effectName_, config.effectName);
-    CopyText(shortEffectName_, sizeof shortEffectName_, config.shortEffectName);
-    CopyText(productText_, sizeof productText_, config.productText);
-    CopyText(vendorText_, sizeof vendorText_, config.vendorText);
-    ParseChannelIO(config.channelIO);
-    CreateChannels();
-}
-
-IEffectBase::~IEffectBase() = default;
-
-void IEffectBase::ParseChannelIO(const char* text) {
+void IEffectVST::ParseChannelIO(const char* text) {
     const std::string list = text ? text : "";
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -36,7 +20,7 @@ void IEffectBase::ParseChannelIO(const char* text) {
     }
 }
 
-void IEffectBase::CreateChannels() {
+void IEffectVST::CreateChannels() {
     int inputCount = 0;
     int outputCount = 0;
     for (const ChannelIOPair& pair : ioPairs_) {
@@ -51,17 +35,17 @@ void IEffectBase::CreateChannels() {
     hostOutputs_.assign(outputs_.size(), nullptr);
 }
 
-bool IEffectBase::LegalIO(int inputs, int outputs) const {
+bool IEffectVST::LegalIO(int inputs, int outputs) const {
     return std::any_of(ioPairs_.begin(), ioPairs_.end(), [&](const ChannelIOPair& pair) {
         return (inputs < 0 || pair.inputs == inputs) && (outputs < 0 || pair.outputs == outputs);
     });
 }
 
-int IEffectBase::DecimalVersion() const {
+int IEffectVST::DecimalVersion() const {
     return (version_ >> 16 & 0xFFFF) * 10000 + (version_ >> 8 & 0xFF) * 100 + (version_ & 0xFF);
 }
 
-void IEffectBase::SetBlockSize(int frames) {
+void IEffectVST::SetBlockSize(int frames) {
     frames = std::max(frames, 0);
     blockSize_ = frames;
     // Without a block size the host's buffers are still processed, in pieces of a fixed size.
@@ -77,7 +61,7 @@ void IEffectBase::SetBlockSize(int frames) {
     pieceFrames_ = piece;
 }
 
-void IEffectBase::LimitToStereo() {
+void IEffectVST::LimitToStereo() {
     for (std::size_t i = 2; i < inputs_.size(); ++i) {
         inputs_[i].connected = false;
         inputPointers_[i] = inputs_[i].scratch.data();
@@ -87,35 +71,7 @@ void IEffectBase::LimitToStereo() {
     }
 }
 
-void IEffectBase::ParameterChanged(int index, ParamChangeSource source) {
-    LockGuard guard(lock_);
-    core_.ParameterChanged(index, source);
-}
-
-void IEffectBase::MidiReceived(const IMidiMessage& message) {
-    if (!ControllerCore::IsControlChange(message)) return;
-    LockGuard guard(lock_);
-    core_.Follow(message);
-}
-
-void IEffectBase::MidiReceivedWithoutWaiting(const IMidiMessage& message) {
-    if (!ControllerCore::IsControlChange(message)) return;
-    if (!lock_.TryEnter()) {
-        core_.KeepControlChange(message);
-        return;
-    }
-    core_.FollowWaitingControlChanges();
-    core_.Follow(message);
-    lock_.Leave();
-}
-
-void IEffectBase::CatchUpWithReceivedMidi() {
-    if (!core_.HasWaitingControlChanges() || !lock_.TryEnter()) return;
-    core_.FollowWaitingControlChanges();
-    lock_.Leave();
-}
-
-void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
+void IEffectVST::ProcessBlock(double** inputs, double** outputs, int frames) {
     const std::size_t bytes = sizeof(double) * std::size_t(frames);
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
         if (i < inputs_.size()) {
@@ -126,111 +82,9 @@ void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames) {
     }
 }
 
-bool IEffectBase::MidiKeyName(int /*key*/, char* text) {
+bool IEffectVST::MidiKeyName(int /*key*/, char* text) {
     if (text) text[0] = '\0';
     return false;
-}
-
-double IEffectBase::SetParameterFromEditor(int index, double normalized) {
-    LockGuard guard(lock_);
-    return core_.SetParameterFromEditor(index, normalized);
-}
-
-void IEffectBase::SetEditorAvailable(int width, int height) {
-    hasEditor_ = true;
-    EditorSizeChanged(width, height);
-}
-
-void IEffectBase::AttachEditor(IEditorLink* editor) {
-    LockGuard guard(lock_);
-    editor_ = editor;
-    editor_->PrepareForPlugin();
-    for (int i = 0; i < ParameterCount(); ++i) {
-        editor_->ShowValue(i, Parameter(i).value);
-        editor_->TakeValueFromPlugin(i, Parameter(i).NormalizedOf(Parameter(i).value));
-    }
-    SetEditorAvailable(editor->Width(), editor->Height());
-}
-
-// The host reads the editor's size under the lock, from its own thread.
-void IEffectBase::ResizeEditorWindow(int width, int height) {
-    if (!hasEditor_) return;
-    {
-        LockGuard guard(lock_);
-        EditorSizeChanged(width, height);
-    }
-    if (editor_) editor_->RebuildSurface(width, height);
-}
-
-GuiLayoutValues IEffectBase::EditorLayoutValues() {
-    LockGuard guard(lock_);
-    return core_.LayoutValues();
-}
-
-void IEffectBase::SetEditorLayoutValues(const GuiLayoutValues& values) {
-    LockGuard guard(lock_);
-    core_.LayoutValues() = values;
-}
-
-void IEffectBase::DeliverPostedValuesToEditor() {
-    EditorValueMailbox& posted = core_.PostedValues();
-    const EditorValueMailbox::Taken taken = posted.TakeAll();
-    if (taken.shown == 0 || !editor_) return;
-    for (int i = 0; i < ParameterCount() && i < EditorValueMailbox::kCapacity; ++i) {
-        if (taken.shown >> i & 1) editor_->ShowValue(i, posted.Value(i));
-        if (taken.moved >> i & 1) editor_->TakeValueFromPlugin(i, posted.Position(i));
-    }
-}
-
-// ---- State ----
-
-bool IEffectBase::SerializeParams(StateChunk& chunk) {
-    LockGuard guard(lock_);
-    return core_.SerializeParams(chunk);
-}
-
-int IEffectBase::UnserializeParams(const StateChunk& chunk, int position) {
-    LockGuard guard(lock_);
-    return core_.UnserializeParams(chunk, position);
-}
-
-// This plugin keeps its settings in program files, not in host programs (see ControllerCore).
-
-bool IEffectBase::SerializePresets(StateChunk& /*chunk*/) { return true; }
-
-int IEffectBase::UnserializePresets(const StateChunk& /*chunk*/, int position) {
-    SelectProgram(CurrentProgram());
-    return position;
-}
-
-// ---- Program files ----
-
-bool IEffectBase::SaveProgramFile(const std::string& path, std::string* reason) {
-    if (path.empty()) {
-        if (reason) *reason = "No file name was given";
-        return false;
-    }
-    std::vector<std::uint8_t> file;
-    {
-        LockGuard guard(lock_);
-        file = core_.EncodeProgramFile();
-    }
-    return platform::WriteFileReplacing(path, file.data(), file.size(), reason);
-}
-
-bool IEffectBase::LoadProgramFile(const std::string& path, std::string* reason) {
-    if (path.empty()) {
-        if (reason) *reason = "No file name was given";
-        return false;
-    }
-    std::vector<std::uint8_t> file;
-    if (!platform::ReadWholeFile(path, file, reason)) return false;
-    {
-        LockGuard guard(lock_);
-        if (!core_.DecodeProgramFile(file, reason)) return false;
-    }
-    NotifyHostOfProgramChange();
-    return true;
 }
 
 // ---- Processing ----
@@ -245,7 +99,7 @@ bool Overlap(const float* a, const float* b, int frames) {
 }  // namespace
 
 // An input that is not connected, or whose buffer the host left out, reads silence.
-void IEffectBase::AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames) {
+void IEffectVST::AttachSinglePrecision(float** inputs, float** outputs, int offset, int frames) {
     std::size_t hostInput = 0;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         ChannelRecord& channel = inputs_[i];
@@ -271,7 +125,7 @@ void IEffectBase::AttachSinglePrecision(float** inputs, float** outputs, int off
     }
 }
 
-void IEffectBase::StoreSinglePrecision(int frames, bool accumulate) {
+void IEffectVST::StoreSinglePrecision(int frames, bool accumulate) {
     for (ChannelRecord& channel : outputs_) {
         if (!channel.destination) continue;
         float* destination = channel.destination;
@@ -285,7 +139,7 @@ void IEffectBase::StoreSinglePrecision(int frames, bool accumulate) {
     }
 }
 
-void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int offset,
+void IEffectVST::AttachDoublePrecision(double** inputs, double** outputs, int offset,
                                         int frames) {
     std::size_t hostInput = 0;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -309,7 +163,7 @@ void IEffectBase::AttachDoublePrecision(double** inputs, double** outputs, int o
 // way through double precision. False (nothing done) when an output overlaps another
 // channel's input or its own only in part: then only the copy through the scratch buffers
 // reads every input before any output is written.
-bool IEffectBase::PassSingleThrough(float** inputs, float** outputs, int frames,
+bool IEffectVST::PassSingleThrough(float** inputs, float** outputs, int frames,
                                     bool accumulate) {
     std::size_t hostInput = 0;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -345,7 +199,7 @@ bool IEffectBase::PassSingleThrough(float** inputs, float** outputs, int frames,
     return true;
 }
 
-void IEffectBase::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
+void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
     if (frames <= 0 || pieceFrames_ <= 0) return;
     if (PassesAudioThrough() && PassSingleThrough(inputs, outputs, frames, accumulate)) return;
     for (int offset = 0; offset < frames; offset += pieceFrames_) {
@@ -356,7 +210,7 @@ void IEffectBase::ProcessSingle(float** inputs, float** outputs, int frames, boo
     }
 }
 
-void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames) {
+void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {
     if (frames <= 0 || pieceFrames_ <= 0) return;
     for (int offset = 0; offset < frames; offset += pieceFrames_) {
         const int piece = std::min(pieceFrames_, frames - offset);
@@ -364,3 +218,4 @@ void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames) {
         ProcessBlock(inputPointers_.data(), outputPointers_.data(), piece);
     }
 }
+

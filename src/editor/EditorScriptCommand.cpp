@@ -1,7 +1,6 @@
-#include "vst2/EditorScriptCommand.h"
+#include "editor/EditorScriptCommand.h"
 
 #include "core/IParameter.h"
-#include "vst2/MorvaneController.h"
 #include "editor/VellSliderControl.h"
 #include "graphics/IGraphics.h"
 #include "platform/scripted/ScriptedWindowServices.h"
@@ -68,8 +67,8 @@ ScriptedWindowServices& ScriptedWindow(IGraphics& graphics) {
 
 class ScriptRunner {
 public:
-    ScriptRunner(vst::AEffect& effect, MorvaneController& plugin)
-        : effect_(effect), graphics_(plugin.Graphics()), window_(ScriptedWindow(graphics_)) {}
+    ScriptRunner(IGraphics& graphics, const EditorScriptWindow& editorWindow)
+        : editorWindow_(editorWindow), graphics_(graphics), window_(ScriptedWindow(graphics_)) {}
 
     bool Run(const Line& line, std::string& answer);
 
@@ -79,7 +78,7 @@ private:
         return std::to_string(graphics_.Width()) + "x" + std::to_string(graphics_.Height());
     }
 
-    vst::AEffect& effect_;
+    const EditorScriptWindow& editorWindow_;
     IGraphics& graphics_;
     ScriptedWindowServices& window_;
 };
@@ -88,13 +87,13 @@ bool ScriptRunner::Run(const Line& line, std::string& answer) {
     const std::string& command = line.command;
     if (command == "open") {
         int parent = 0;
-        const auto opened = effect_.dispatcher(&effect_, vst::effEditOpen, 0, 0, &parent, 0.0f);
+        const bool opened = editorWindow_.open(&parent);
         window_.Tick();
         answer = opened ? "open " + Size() : "the editor did not open";
-        return opened != 0;
+        return opened;
     }
     if (command == "close") {
-        effect_.dispatcher(&effect_, vst::effEditClose, 0, 0, nullptr, 0.0f);
+        editorWindow_.close();
         answer = "closed";
         return true;
     }
@@ -199,22 +198,18 @@ bool ScriptRunner::Pointer(const Line& line, std::string& answer) {
 
 }  // namespace
 
-int RunEditorScriptLine(vst::AEffect* effect, const char* line, char* reply, int replySize) {
+int RunEditorScriptLine(IGraphics& graphics, const EditorScriptWindow& window, const char* line,
+                        char* reply, int replySize) {
     std::string answer;
     bool done = false;
-    if (!effect || !effect->object || !line) {
-        answer = "no effect";
+    if (!line) {
+        answer = "no line";
     } else {
-        auto* plugin = dynamic_cast<MorvaneController*>(static_cast<IEffectVST*>(effect->object));
-        if (plugin) {
-            try {
-                ScriptRunner runner(*effect, *plugin);
-                done = runner.Run(Parse(line), answer);
-            } catch (...) {
-                answer = "the editor failed";
-            }
-        } else {
-            answer = "not a Morvane Controller";
+        try {
+            ScriptRunner runner(graphics, window);
+            done = runner.Run(Parse(line), answer);
+        } catch (...) {
+            answer = "the editor failed";
         }
     }
     if (reply && replySize > 0) CopyText(reply, std::size_t(replySize), answer.c_str());
