@@ -19,7 +19,9 @@
 // its parameters and their controller bindings, following the instrument's control changes,
 // the state chunk and program file, the editor's layout values and the mailbox that brings
 // values to the editor, and what Init and Transmit send. It has no lock of its own: its owner
-// holds the owner's lock around every call, except where a call says otherwise.
+// holds the owner's lock around every call, except where a call says "without the lock". The
+// owner's lock is the platform's (the Windows compiler's thread model has no std::mutex), so
+// the core itself shares data between threads only through atomics (the mailbox).
 class ControllerCore {
 public:
     static constexpr const char* kMakerName = "Brackenmoor";
@@ -50,19 +52,20 @@ public:
     // The version as major * 10000 + minor * 100 + patch, as hosts and files see it.
     static int DecimalVersion();
 
-    // A parameter changed or may have changed: the binding's message goes out through the
-    // outlet when the change calls for it.
+    // Any thread but the audio thread. A parameter changed or may have changed: the
+    // binding's message goes out through the outlet when the change calls for it.
     void ParameterChanged(int index, ParamChangeSource source);
     // Editor thread. The user changed a value in the editor: the host hears of it and the
     // binding sends. Returns the new value (natural units; 0 for an index out of range).
     double SetParameterFromEditor(int index, double normalized);
-    // The settings take remembered values without sending anything, as a restored state does;
-    // names that match no setting are skipped.
+    // Editor thread. The settings take remembered values without sending anything, as a
+    // restored state does; names that match no setting are skipped.
     void TakeRememberedValue(const std::string& name, double value);
 
     // Any thread, without the lock: true for a control change, the only message followed.
     static bool IsControlChange(const IMidiMessage& message);
-    // A control change from the instrument on the panel's channel moves the setting of its
+    // The thread that reads a MIDI input port, or the audio thread when it got the lock. A
+    // control change from the instrument on the panel's channel moves the setting of its
     // controller; the binding takes the value as sent, so nothing goes back.
     void Follow(const IMidiMessage& controlChange);
     // Audio thread, without the lock: keeps a control change it cannot follow now.
@@ -72,33 +75,37 @@ public:
     // Audio thread, with the lock: follows what KeepControlChange kept.
     void FollowWaitingControlChanges();
 
-    // Every row takes its parameter's value at the editor's next redraw tick.
+    // Any thread. Every row takes its parameter's value at the editor's next redraw tick.
     void RefreshEditorControls();
-    // The row of the parameter takes its value (at `position`, or where the value is) at the
-    // editor's next redraw tick.
+    // Any thread. The row of the parameter takes its value (at `position`, or where the value
+    // is) at the editor's next redraw tick.
     void PostValueToEditor(int index);
     void PostValueToEditor(int index, double position);
     // Any thread, without the lock: the editor thread takes from it.
     EditorValueMailbox& PostedValues() { return postedValues_; }
 
-    // The state chunk's body: the parameter counts, the layout values and the saved values.
+    // Host's threads. The state chunk's body: the parameter counts, the layout values and the
+    // saved values.
     bool SerializeParams(StateChunk& chunk) const;
     // Returns the position after what was read, or -1. Every parameter is changed as by a
     // restore afterwards.
     int UnserializeParams(const StateChunk& chunk, int position);
 
-    // The program file of the current values.
+    // Editor thread (the file itself is written by the owner, without the lock). The program
+    // file of the current values.
     std::vector<std::uint8_t> EncodeProgramFile() const;
-    // False, with a sentence for the user in `reason` when given and nothing changed, when
-    // the bytes are not a program file of this plugin.
+    // Editor thread, with bytes the owner read without the lock. False, with a sentence for
+    // the user in `reason` when given and nothing changed, when the bytes are not a program
+    // file of this plugin.
     bool DecodeProgramFile(const std::vector<std::uint8_t>& file, std::string* reason);
 
-    // Init (`resetToDefaults`) or Transmit: the settings are reset first when asked, and each
-    // bound setting's message is made as a forced change makes it.
+    // Editor thread. Init (`resetToDefaults`) or Transmit: the settings are reset first when
+    // asked, and each bound setting's message is made as a forced change makes it.
     Transmission PrepareTransmission(bool resetToDefaults);
 
-    // This plugin keeps its settings in program files, not in host programs: its list of
-    // programs is empty, so the operations on programs find none and change nothing.
+    // Host's threads. This plugin keeps its settings in program files, not in host programs:
+    // its list of programs is empty, so the operations on programs find none and change
+    // nothing.
     int CurrentProgram() const { return currentProgram_; }
     const char* ProgramName(int program) const;
     void SelectProgram(int program);

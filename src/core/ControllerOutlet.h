@@ -8,10 +8,10 @@ class ControllerOutlet {
 public:
     virtual ~ControllerOutlet() = default;
 
-    // The thread that changed a setting, or the one that paces a transmission: sends one
-    // message; true when it was taken.
+    // Any thread but the audio thread, with the owner's lock held (a setting changed, or a
+    // transmission is paced): sends one message; true when it was taken.
     virtual bool SendMidiMessage(const IMidiMessage& message) = 0;
-    // Editor thread: the user moved a setting; hosts that were told of it hear the new
-    // position (0..1).
+    // Editor thread, with the owner's lock held: the user moved a setting; hosts that were
+    // told of it hear the new position (0..1).
     virtual void ReportParameterToHost(int index, double normalized) = 0;
 };

@@ -53,7 +53,7 @@ public:
     // editor. Returns the parameter's new value (natural units; 0 for an index out of
     // range), which the value texts show; the mailbox brings it too.
     double SetParameterFromEditor(int index, double normalized) override;
-    // Any thread but the audio thread, with the lock held.
+    // Editor thread, with the lock held.
     void ReportParameterToHost(int index, double normalized) override = 0;
     // Editor thread, without the lock: a program file was loaded.
     virtual void NotifyHostOfProgramChange() = 0;
