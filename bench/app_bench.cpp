@@ -7,9 +7,9 @@
 #include "FakeMidiPorts.h"
 #include "app/ControllerApplication.h"
 #include "graphics/IGraphics.h"
+#include "platform/scripted/ScriptedWindowServices.h"
 #include "vst2/EntryPoint.h"
 #include "vst2/MorvaneController.h"
-#include "platform/scripted/ScriptedWindowServices.h"
 #include "vst2/VstInterface.h"
 
 #include <benchmark/benchmark.h>

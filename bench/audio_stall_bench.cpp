@@ -9,10 +9,10 @@
 // 0.094, during every action). midi_messages counts what reached the host (54: Init,
 // Transmit and Load send 18 each), to show that the actions ran.
 
-#include "vst2/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "vst2/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
 #include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>

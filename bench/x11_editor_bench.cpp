@@ -4,9 +4,9 @@
 // press (XTEST) on a slider to the control change reaching the host while the host calls
 // effEditIdle only 15 times a second (counter press_to_cc_ms, against the aim of 10 ms).
 
-#include "vst2/MorvaneController.h"
 #include "graphics/IGraphics.h"
 #include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
 #include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>

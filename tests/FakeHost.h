@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vst2/MorvaneController.h"
 #include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
 #include "vst2/VstInterface.h"
 
 #include <mutex>

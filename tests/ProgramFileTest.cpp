@@ -1,7 +1,7 @@
 #include "FakeHost.h"
-#include "vst2/MorvaneController.h"
 #include "core/ProgramFile.h"
 #include "platform/FileSystem.h"
+#include "vst2/MorvaneController.h"
 
 #include <gtest/gtest.h>
 

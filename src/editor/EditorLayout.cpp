@@ -2,8 +2,8 @@
 
 #include "editor/LineBreakControl.h"
 #include "editor/VellSliderControl.h"
-#include "graphics/IGraphics.h"
 #include "graphics/IEditorDelegate.h"
+#include "graphics/IGraphics.h"
 
 #include <cstring>
 

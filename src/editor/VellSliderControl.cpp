@@ -1,7 +1,7 @@
 #include "editor/VellSliderControl.h"
 
-#include "graphics/IGraphics.h"
 #include "graphics/IEditorDelegate.h"
+#include "graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cmath>

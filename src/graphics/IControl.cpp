@@ -1,7 +1,7 @@
 #include "graphics/IControl.h"
 
-#include "graphics/IGraphics.h"
 #include "graphics/IEditorDelegate.h"
+#include "graphics/IGraphics.h"
 
 #include <algorithm>
 

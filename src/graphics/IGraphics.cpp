@@ -1,8 +1,8 @@
 #include "graphics/IGraphics.h"
 
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IPanelControl.h"
 #include "graphics/PopupMenuNumbering.h"
-#include "graphics/IEditorDelegate.h"
 
 #include <cairo.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "graphics/EditorEventRouter.h"
+#include "graphics/EditorLink.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/IControl.h"
 #include "graphics/IGuiResize.h"
 #include "graphics/IMenuModel.h"
 #include "graphics/ValueEntry.h"
-#include "graphics/EditorLink.h"
 #include "platform/WindowServices.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "graphics/IGuiResize.h"
 
-#include "graphics/IGraphics.h"
 #include "graphics/IEditorDelegate.h"
+#include "graphics/IGraphics.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "vst2/EntryPoint.h"
 
-#include "vst2/MorvaneController.h"
 #include "platform/RecursiveLock.h"
+#include "vst2/MorvaneController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "vst2/IEffectVST.h"
 
+#include "platform/FileSystem.h"
 #include "vst2/VstCallbacks.h"
 #include "vst2/VstRecords.h"
-#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vst2/DeferredMidiQueue.h"
-#include "editor/IEffectBase.h"
 #include "core/MidiHandOverQueue.h"
+#include "editor/IEffectBase.h"
+#include "vst2/DeferredMidiQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,8 +48,8 @@ struct ChannelRecord {
     float* destination = nullptr;  // outputs, single precision: the host's buffer this call
 };
 
-// Hook for the host's callback, kept free of the interface's declarations so that the
-// controller never sees them.
+// Hook for the host's callback, kept free of the interface's declarations so that what
+// includes this header does not see them.
 using HostCallbackPointer = std::intptr_t (*)(vst::AEffect*, std::int32_t, std::int32_t,
                                               std::intptr_t, void*, float);
 

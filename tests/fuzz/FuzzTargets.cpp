@@ -1,9 +1,9 @@
 #include "FuzzTargets.h"
 
 #include "core/ControllerTable.h"
+#include "core/ProgramFile.h"
 #include "graphics/IniSettingsFile.h"
 #include "vst2/EntryPoint.h"
-#include "core/ProgramFile.h"
 #include "vst2/VstInterface.h"
 
 #include <unistd.h>
