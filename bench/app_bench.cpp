@@ -7,9 +7,10 @@
 #include "FakeMidiPorts.h"
 #include "app/ControllerApplication.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <benchmark/benchmark.h>
 

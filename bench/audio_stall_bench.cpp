@@ -9,11 +9,11 @@
 // 0.094, during every action). midi_messages counts what reached the host (54: Init,
 // Transmit and Load send 18 each), to show that the actions ran.
 
-#include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -4,11 +4,11 @@
 // 2 ms), and a transmission of the 19 bindings with their 1 ms pauses (counter of_pauses,
 // against the 19 ms the pauses add up to).
 
-#include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
 #include "platform/scripted/ScriptedWindowServices.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // 0.96 ms a 3-byte message takes on a MIDI cable, counter of_midi_cable), and an
 // instantiate-and-close as a host's plugin scan does it.
 
-#include "host/EntryPoint.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/VstInterface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // press (XTEST) on a slider to the control change reaching the host while the host calls
 // effEditIdle only 15 times a second (counter press_to_cc_ms, against the aim of 10 ms).
 
-#include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,6 +1,6 @@
 #include "FakeHost.h"
-#include "controller/ControllerTable.h"
-#include "controller/MorvaneController.h"
+#include "core/ControllerTable.h"
+#include "vst2/MorvaneController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controller/MorvaneController.h"
-#include "host/EntryPoint.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <mutex>
 #include <string>

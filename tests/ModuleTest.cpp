@@ -234,7 +234,7 @@ TEST(ModuleHost, IdentifiesTheHostOnceByProductText) {
         instance.host.vendorVersion = c.vendorVersion;
         instance.Dispatch(effOpen);
         instance.Dispatch(effOpen);
-        IEffectBase* base = &instance.Controller();
+        IEffectVST* base = &instance.Controller();
         EXPECT_EQ(base->HostCode(), c.code) << c.product;
         EXPECT_EQ(base->HostVersion(), c.version) << c.product;
         EXPECT_EQ(instance.host.productStringCalls, 1);

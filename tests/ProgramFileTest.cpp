@@ -1,7 +1,7 @@
 #include "FakeHost.h"
-#include "controller/MorvaneController.h"
-#include "host/ProgramFile.h"
+#include "core/ProgramFile.h"
 #include "platform/FileSystem.h"
+#include "vst2/MorvaneController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "FakeHost.h"
-#include "host/StateChunk.h"
+#include "core/StateChunk.h"
 
 #include <gtest/gtest.h>
 

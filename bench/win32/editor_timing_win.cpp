@@ -7,12 +7,12 @@
 //     8 ms period of the redraw timer.
 // Prints one line per figure; no figure is checked.
 
-#include "controller/MorvaneController.h"
 #include "graphics/IGraphics.h"
-#include "host/EntryPoint.h"
 #include "platform/ModuleHandle.h"
 #include "platform/TimerResolution.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/MorvaneController.h"
+#include "vst2/VstInterface.h"
 
 #include <windows.h>
 

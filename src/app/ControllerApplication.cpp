@@ -54,8 +54,8 @@ ControllerApplication::ControllerApplication(std::unique_ptr<MidiPorts> ports,
       programFile_(remembered_.programFile),
       alwaysOnTop_(remembered_.alwaysOnTop),
       windowPosition_(remembered_.windowPosition) {
-    const IBounds strip{0, MorvaneController::kEditorHeight, MorvaneController::kEditorWidth,
-                        MorvaneController::kEditorHeight + StatusLineControl::kHeight};
+    const IBounds strip{0, ControllerCore::kEditorHeight, ControllerCore::kEditorWidth,
+                        ControllerCore::kEditorHeight + StatusLineControl::kHeight};
     controller_ = std::make_unique<StandaloneController>(
         [this](const IMidiMessage& message) { return connections_->Send(message); },
         std::make_unique<StatusLineControl>(strip, status_));
@@ -75,8 +75,8 @@ ControllerApplication::~ControllerApplication() {
 }
 
 std::string ControllerApplication::DefaultSettingsPath() {
-    return AppSettings::PathBeside(IGuiResize::SettingsPathFor(MorvaneController::kMakerName,
-                                                               MorvaneController::kPluginName));
+    return AppSettings::PathBeside(IGuiResize::SettingsPathFor(ControllerCore::kMakerName,
+                                                               ControllerCore::kPluginName));
 }
 
 void ControllerApplication::ConnectPorts(const AppOptions& options) {

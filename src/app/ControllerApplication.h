@@ -6,7 +6,7 @@
 #include "app/PortConnections.h"
 #include "app/StandaloneController.h"
 #include "app/StatusLine.h"
-#include "controller/StandaloneCommands.h"
+#include "editor/StandaloneCommands.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/IMidiMessage.h"
+#include "core/IMidiMessage.h"
 
 #include <array>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "app/ScriptMode.h"
 
+#include "app/ApplicationScript.h"
 #include "app/ControllerApplication.h"
 #include "graphics/IGraphics.h"
-#include "host/EditorScriptCommand.h"
 #include "platform/ApplicationPlatform.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@ int RunScript(ControllerApplication& application, const AppOptions& options,
     for (std::string line; !application.QuitRequested() && !system.EndRequested() &&
                            std::getline(std::cin, line);) {
         if (line.empty() || line[0] == '#') continue;
-        const int done = RunEditorScriptLine(application.Controller().Effect(), line.c_str(),
-                                             reply, int(sizeof reply));
+        const int done = RunEditorScriptLine(application.Controller(), line.c_str(), reply,
+                                             int(sizeof reply));
         std::printf("%s %s\n", done ? "ok" : "error", reply);
         std::fflush(stdout);
         if (application.Controller().Graphics().IsWindowOpen()) application.PanelShown();

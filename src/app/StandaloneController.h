@@ -1,21 +1,25 @@
 #pragma once
 
-#include "controller/MorvaneController.h"
+#include "editor/IEffectBase.h"
 
 #include <functional>
 #include <memory>
 
-// The controller as the application runs it: no host, so the control changes it makes go
-// straight to the application's MIDI output instead of to a host callback.
-class StandaloneController final : public MorvaneController {
+// The application's adapter: the controller core and its editor with no host, so the control
+// changes it makes go straight to the application's MIDI output.
+class StandaloneController final : public IEffectBase {
 public:
     using Output = std::function<bool(const IMidiMessage&)>;
 
     // `belowPanel`: the strip under the panel in the application's window, if any.
     explicit StandaloneController(Output output, std::unique_ptr<IControl> belowPanel = nullptr);
+    ~StandaloneController() override;
 
     // Thread that sends, with the lock held: true when the output took the message.
     bool SendMidiMessage(const IMidiMessage& message) override;
+    // No host hears of changes or sizes.
+    void ReportParameterToHost(int /*index*/, double /*normalized*/) override {}
+    void NotifyHostOfProgramChange() override {}
     // Editor thread, at every redraw tick: the application's own work runs before the
     // followed values reach the rows and the rows are repainted.
     void EditorTimerTick() override;
@@ -33,9 +37,10 @@ public:
     template <typename NamedValues>
     void TakeRememberedValues(const NamedValues& values);
 
-private:
-    void TakeRememberedValue(const std::string& name, double value);
+protected:
+    void EditorSizeChanged(int /*width*/, int /*height*/) override {}
 
+private:
     Output output_;
     std::function<void()> tickWork_;
 };
@@ -43,6 +48,6 @@ private:
 template <typename NamedValues>
 void StandaloneController::TakeRememberedValues(const NamedValues& values) {
     LockGuard guard(lock_);
-    for (const auto& [name, value] : values) TakeRememberedValue(name, value);
+    for (const auto& [name, value] : values) core_.TakeRememberedValue(name, value);
     RefreshEditorControls();
 }

@@ -1,6 +1,6 @@
 #include "app/StatusLineControl.h"
 
-#include "controller/IParameter.h"
+#include "core/IParameter.h"
 #include "graphics/IGraphics.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clap/ClapInterface.h"
-#include "controller/IParameter.h"
+#include "core/IParameter.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clap/ClapInterface.h"
-#include "host/StateChunk.h"
+#include "core/StateChunk.h"
 
 #include <cstddef>
 

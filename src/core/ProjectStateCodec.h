@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/GuiLayoutValues.h"
-#include "host/StateChunk.h"
+#include "core/GuiLayoutValues.h"
+#include "core/StateChunk.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "editor/LineBreakControl.h"
 #include "editor/VellSliderControl.h"
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IGraphics.h"
-#include "host/IEffectBase.h"
 
 #include <cstring>
 
@@ -33,7 +33,7 @@ IBounds Measured(IGraphics& graphics, const ITextStyle& style, const char* text)
 
 // Centred measurements straddle x = 0; the value box starts from a seed that does not, so a
 // narrow widest value text still gives a 70-pixel value column.
-ColumnWidths MeasureColumns(IGraphics& graphics, IEffectBase& plugin, const ITextStyle& style) {
+ColumnWidths MeasureColumns(IGraphics& graphics, IEditorDelegate& plugin, const ITextStyle& style) {
     IBounds names;
     IBounds values = kValueColumnSeed;
     for (int i = 0; i < plugin.ParameterCount(); ++i) {
@@ -64,7 +64,7 @@ ITextStyle MakeLabelStyle() {
 }
 
 // A column is full once a row reaches the bottom margin; that row still belongs to it.
-void BuildEditorLayout(IGraphics& graphics, IEffectBase& plugin, const ITextStyle& labelStyle) {
+void BuildEditorLayout(IGraphics& graphics, IEditorDelegate& plugin, const ITextStyle& labelStyle) {
     const ColumnWidths widths = MeasureColumns(graphics, plugin, labelStyle);
     const int columnBottom = graphics.Height() - kBottomMargin;
     int top = kFirstColumnTop;

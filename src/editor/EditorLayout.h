@@ -2,7 +2,7 @@
 
 #include "graphics/GraphicsTypes.h"
 
-class IEffectBase;
+class IEditorDelegate;
 class IGraphics;
 
 // The style every slider row takes its texts from: "Georgia" 15, black, centred.
@@ -11,4 +11,4 @@ ITextStyle MakeLabelStyle();
 // Creates one control per parameter, in index order, stacked in columns: a slider row for a
 // defined parameter, a separator for a placeholder. The name and value columns are as wide
 // as the widest name and value text measured with `labelStyle`. Construction thread.
-void BuildEditorLayout(IGraphics& graphics, IEffectBase& plugin, const ITextStyle& labelStyle);
+void BuildEditorLayout(IGraphics& graphics, IEditorDelegate& plugin, const ITextStyle& labelStyle);

@@ -1,11 +1,10 @@
 #include "editor/IBasicMainMenu.h"
 
-#include "controller/ControllerCommands.h"
-#include "controller/MorvaneController.h"
+#include "editor/MenuCommand.h"
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IGraphics.h"
 
-IBasicMainMenu::IBasicMainMenu(MorvaneController& plugin)
-    : IBasicPopupMenu(plugin), owner_(plugin) {
+IBasicMainMenu::IBasicMainMenu(IEditorDelegate& plugin) : IBasicPopupMenu(plugin) {
     mainMenu_.AddItem("Always on top");
     mainMenu_.AddSeparator();
     mainMenu_.AddItem("Init Controller State");
@@ -30,5 +29,5 @@ void IBasicMainMenu::MenuAction(int, int, const IMouseKeys&) {
     if (graphics->IsTopLevelTopmost()) topmostItem.flags |= kMenuItemChecked;
     const IMenuModel* chosen = graphics->ShowPopupMenu(mainMenu_, bounds_);
     if (chosen != &mainMenu_) return;
-    ControllerCommands(owner_, *graphics).Run(mainMenu_.chosenIndex);
+    Plugin()->RunMenuCommand(mainMenu_.chosenIndex);
 }

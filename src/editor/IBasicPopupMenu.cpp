@@ -26,7 +26,7 @@ ITextStyle LabelStyle(const IRgba& colour) {
 
 }  // namespace
 
-IBasicPopupMenu::IBasicPopupMenu(IEffectBase& plugin)
+IBasicPopupMenu::IBasicPopupMenu(IEditorDelegate& plugin)
     : IControl(&plugin, kButtonBounds),
       normalStyle_(LabelStyle(IRgba{255, 0, 0, 0})),
       hoverStyle_(LabelStyle(IRgba{255, 0, 90, 128})),

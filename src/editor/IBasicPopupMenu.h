@@ -7,7 +7,7 @@
 // A text button that lights up under the pointer and, when pressed, runs its MenuAction.
 class IBasicPopupMenu : public IControl {
 public:
-    explicit IBasicPopupMenu(IEffectBase& plugin);
+    explicit IBasicPopupMenu(IEditorDelegate& plugin);
 
     void MousePressed(int x, int y, const IMouseKeys& keys) override;
     void MouseEntered(int x, int y, const IMouseKeys& keys) override;

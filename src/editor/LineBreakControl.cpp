@@ -8,7 +8,7 @@ constexpr double kLineEndDivisor = 2.5;
 const IRgba kLineColour{255, 0, 0, 0};
 }  // namespace
 
-LineBreakControl::LineBreakControl(IEffectBase& plugin, const IBounds& row, int paramIndex)
+LineBreakControl::LineBreakControl(IEditorDelegate& plugin, const IBounds& row, int paramIndex)
     : IControl(&plugin, row, paramIndex),
       scaledLineBounds_{row.left, row.top - kLineAboveRow, row.right, row.bottom},
       designLineBounds_(scaledLineBounds_) {}

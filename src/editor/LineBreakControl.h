@@ -6,7 +6,7 @@
 // placeholder's row, under the names. It has no interaction of its own.
 class LineBreakControl : public IControl {
 public:
-    LineBreakControl(IEffectBase& plugin, const IBounds& row, int paramIndex);
+    LineBreakControl(IEditorDelegate& plugin, const IBounds& row, int paramIndex);
 
     bool Paint(IGraphics& graphics) override;
     void ApplyScale(double scale) override;

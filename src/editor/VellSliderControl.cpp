@@ -1,7 +1,7 @@
 #include "editor/VellSliderControl.h"
 
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IGraphics.h"
-#include "host/IEffectBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ constexpr double kEntryRightShrink = 0.98;
 const IRgba kHoverColour{255, 0, 90, 128};
 }  // namespace
 
-VellSliderControl::VellSliderControl(IEffectBase& plugin, const IBounds& row, int paramIndex,
+VellSliderControl::VellSliderControl(IEditorDelegate& plugin, const IBounds& row, int paramIndex,
                                      const ITextStyle& style, int nameWidth, int valueWidth)
     : IControl(&plugin, row, paramIndex), valueWidth_(valueWidth), baseStyle_(style) {
     textStyle_ = style;

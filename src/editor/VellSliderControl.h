@@ -12,7 +12,7 @@ class IParameter;
 class VellSliderControl : public IControl {
 public:
     // `nameWidth` and `valueWidth` are the widths of the name and value columns.
-    VellSliderControl(IEffectBase& plugin, const IBounds& row, int paramIndex,
+    VellSliderControl(IEditorDelegate& plugin, const IBounds& row, int paramIndex,
                       const ITextStyle& style, int nameWidth, int valueWidth);
 
     void MousePressed(int x, int y, const IMouseKeys& keys) override;

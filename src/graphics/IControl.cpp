@@ -1,7 +1,7 @@
 #include "graphics/IControl.h"
 
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IGraphics.h"
-#include "host/IEffectBase.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ constexpr int kPromptWidth = 40;
 constexpr int kPromptHeight = 16;
 }  // namespace
 
-IControl::IControl(IEffectBase* plugin, const IBounds& bounds, int paramIndex)
+IControl::IControl(IEditorDelegate* plugin, const IBounds& bounds, int paramIndex)
     : bounds_(bounds),
       mouseBounds_(bounds),
       designBounds_(bounds),

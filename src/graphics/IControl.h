@@ -2,7 +2,7 @@
 
 #include "graphics/GraphicsTypes.h"
 
-class IEffectBase;
+class IEditorDelegate;
 class IGraphics;
 
 // The base of every editor control: its rectangles, the parameter it is bound to, its
@@ -10,7 +10,7 @@ class IGraphics;
 // graphics object on the editor thread; coordinates are window pixels.
 class IControl {
 public:
-    IControl(IEffectBase* plugin, const IBounds& bounds, int paramIndex = -1);
+    IControl(IEditorDelegate* plugin, const IBounds& bounds, int paramIndex = -1);
     virtual ~IControl() = default;
     IControl(const IControl&) = delete;
     IControl& operator=(const IControl&) = delete;
@@ -74,7 +74,7 @@ public:
 
 protected:
     IGraphics* Graphics() const { return graphics_; }
-    IEffectBase* Plugin() const { return plugin_; }
+    IEditorDelegate* Plugin() const { return plugin_; }
 
     IBounds bounds_;
     IBounds mouseBounds_;
@@ -85,7 +85,7 @@ protected:
     int entryLengthLimit_ = 7;
 
 private:
-    IEffectBase* plugin_;
+    IEditorDelegate* plugin_;
     IGraphics* graphics_ = nullptr;
     int paramIndex_;
     double value_ = 0.0;

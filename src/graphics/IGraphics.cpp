@@ -1,8 +1,8 @@
 #include "graphics/IGraphics.h"
 
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IPanelControl.h"
 #include "graphics/PopupMenuNumbering.h"
-#include "host/IEffectBase.h"
 
 #include <cairo.h>
 
@@ -31,7 +31,7 @@ IBounds WindowAreaOf(const IBounds& design, double scale) {
 
 }  // namespace
 
-IGraphics::IGraphics(IEffectBase& plugin, int width, int height, int frameRate)
+IGraphics::IGraphics(IEditorDelegate& plugin, int width, int height, int frameRate)
     : plugin_(plugin),
       services_(platform::MakeWindowServices(*this)),
       width_(width),

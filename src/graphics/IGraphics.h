@@ -1,12 +1,12 @@
 #pragma once
 
 #include "graphics/EditorEventRouter.h"
+#include "graphics/EditorLink.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/IControl.h"
 #include "graphics/IGuiResize.h"
 #include "graphics/IMenuModel.h"
 #include "graphics/ValueEntry.h"
-#include "host/EditorLink.h"
 #include "platform/WindowServices.h"
 
 #include <memory>
@@ -16,7 +16,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
-class IEffectBase;
+class IEditorDelegate;
 
 // The editor's graphics object: owns the controls, the back buffer the controls paint into,
 // and the editor side of the window (which control an event goes to, the redraw cycle, menus,
@@ -25,7 +25,7 @@ class IEffectBase;
 // it through the plugin's mailbox, and the controls draw only the values it holds itself.
 class IGraphics : public IEditorLink, public platform::WindowEvents {
 public:
-    IGraphics(IEffectBase& plugin, int width, int height, int frameRate);
+    IGraphics(IEditorDelegate& plugin, int width, int height, int frameRate);
     ~IGraphics() override;
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
@@ -109,7 +109,7 @@ private:
     void PromptWithList(IControl& control, int paramIndex, const IBounds& bounds);
     bool EntryJustFocused() const;
 
-    IEffectBase& plugin_;
+    IEditorDelegate& plugin_;
     std::unique_ptr<platform::WindowServices> services_;
     std::vector<std::unique_ptr<IControl>> controls_;
     EditorEventRouter router_{controls_};

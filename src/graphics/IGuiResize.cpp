@@ -1,7 +1,7 @@
 #include "graphics/IGuiResize.h"
 
+#include "graphics/IEditorDelegate.h"
 #include "graphics/IGraphics.h"
-#include "host/IEffectBase.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ bool IsUsableSide(double side) { return side >= 1.0 && side <= kLargestWindowSid
 
 }  // namespace
 
-IGuiResize::IGuiResize(IEffectBase& plugin, IGraphics& graphics, std::string settingsPath)
+IGuiResize::IGuiResize(IEditorDelegate& plugin, IGraphics& graphics, std::string settingsPath)
     : IControl(&plugin, IBounds{graphics.Width() - kHandleSize, graphics.Height() - kHandleSize,
                                 graphics.Width(), graphics.Height()}),
       graphics_(graphics),
@@ -126,21 +126,17 @@ void IGuiResize::WriteLayoutValues() {
     const double values[GuiLayoutValues::kCount] = {
         double(viewIndex_), designWidth_,  designHeight_, view.minWidth,
         view.maxWidth,      view.minHeight, view.maxHeight};
-    LockGuard guard(Plugin()->Lock());
-    GuiLayoutValues& layout = Plugin()->LayoutValues();
+    GuiLayoutValues layout;
     for (int k = 0; k < GuiLayoutValues::kCount; ++k) {
         layout.values[std::size_t(k)] = GuiLayoutValues::Clamp(values[k]);
     }
+    Plugin()->SetEditorLayoutValues(layout);
 }
 
 // Values of -1 are not set. A design size no window could take, at the largest scale the
 // editor may get, is not taken over either.
 void IGuiResize::TakeOverLayoutValues() {
-    GuiLayoutValues layout;
-    {
-        LockGuard guard(Plugin()->Lock());
-        layout = Plugin()->LayoutValues();
-    }
+    const GuiLayoutValues layout = Plugin()->EditorLayoutValues();
     const auto isSet = [&](int k) { return layout.values[std::size_t(k)] > -0.5; };
     const auto value = [&](int k) { return layout.values[std::size_t(k)]; };
     if (isSet(0)) viewIndex_ = std::min(TruncateToInt(value(0)), int(views_.size()) - 1);

@@ -11,12 +11,12 @@ class IGraphics;
 // The editor's scale factor and the corner handle that changes it. The factor is shared by
 // every instance of one user through the settings file GuiScale.ini; dragging the handle
 // scales the editor between the minimum and maximum scale, a double click resets it to 1.
-// The seven layout values a state chunk carries live in the plugin (LayoutValues()).
+// The seven layout values a state chunk carries live in the plugin (see IEditorDelegate::EditorLayoutValues).
 class IGuiResize : public IControl {
 public:
     // Reads the stored scale (writing 1 when none is stored) from the settings file at
     // `settingsPath`. Construction thread.
-    IGuiResize(IEffectBase& plugin, IGraphics& graphics, std::string settingsPath);
+    IGuiResize(IEditorDelegate& plugin, IGraphics& graphics, std::string settingsPath);
 
     // The settings file's path for a maker and plugin name under the user's local
     // application-data folder; both folders are made on the way. Empty without such a folder.
@@ -91,6 +91,6 @@ private:
 // they are in the control list but never hit, drawn or rescaled.
 class IGuiResizeEdge : public IControl {
 public:
-    IGuiResizeEdge(IEffectBase* plugin, const IBounds& bounds) : IControl(plugin, bounds) {}
+    IGuiResizeEdge(IEditorDelegate* plugin, const IBounds& bounds) : IControl(plugin, bounds) {}
     bool Paint(IGraphics& /*graphics*/) override { return false; }
 };

@@ -2,7 +2,7 @@
 
 #include "graphics/IGraphics.h"
 
-IPanelControl::IPanelControl(IEffectBase* plugin, const IBounds& bounds, const IRgba& colour)
+IPanelControl::IPanelControl(IEditorDelegate* plugin, const IBounds& bounds, const IRgba& colour)
     : IControl(plugin, bounds), colour_(colour) {}
 
 bool IPanelControl::Paint(IGraphics& graphics) {

@@ -5,7 +5,7 @@
 // A plain filled rectangle: the editor's background.
 class IPanelControl : public IControl {
 public:
-    IPanelControl(IEffectBase* plugin, const IBounds& bounds, const IRgba& colour);
+    IPanelControl(IEditorDelegate* plugin, const IBounds& bounds, const IRgba& colour);
 
     bool Paint(IGraphics& graphics) override;
 

@@ -1,7 +1,7 @@
 #include "graphics/ValueEntry.h"
 
 #include "graphics/IControl.h"
-#include "host/IEffectBase.h"
+#include "graphics/IEditorDelegate.h"
 #include "platform/WindowServices.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned kBackspace = 8;
 }
 
-bool ValueEntry::Open(platform::WindowServices& services, IEffectBase& plugin, IControl& owner,
+bool ValueEntry::Open(platform::WindowServices& services, IEditorDelegate& plugin, IControl& owner,
                       int paramIndex, const IBounds& bounds, double shownValue) {
     if (IsOpen() || !plugin.IsValidParameter(paramIndex)) return false;
     plugin_ = &plugin;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "controller/IParameter.h"
+#include "core/IParameter.h"
 #include "graphics/GraphicsTypes.h"
 
 #include <string>
 
 class IControl;
-class IEffectBase;
+class IEditorDelegate;
 namespace platform {
 class WindowServices;
 }
@@ -19,7 +19,7 @@ public:
 
     // Editor thread. Opens the field with the value the editor shows for the parameter;
     // false when a field is already open or the platform could not make one.
-    bool Open(platform::WindowServices& services, IEffectBase& plugin, IControl& owner,
+    bool Open(platform::WindowServices& services, IEditorDelegate& plugin, IControl& owner,
               int paramIndex, const IBounds& bounds, double shownValue);
     // Editor thread, each timer tick. True when the tick was spent on the field (its state
     // was not idle); the redraw cycle then waits for the next tick.
@@ -44,7 +44,7 @@ public:
 private:
     void Commit(platform::WindowServices& services);
 
-    IEffectBase* plugin_ = nullptr;
+    IEditorDelegate* plugin_ = nullptr;
     IControl* owner_ = nullptr;
     int paramIndex_ = -1;
     State state_ = State::kIdle;

@@ -1,5 +1,5 @@
 #include "clap/ClapParameterList.h"
-#include "controller/ControllerTable.h"
+#include "core/ControllerTable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "SequenceCounts.h"
 #include "SequenceHost.h"
 #include "SequenceRequire.h"
-#include "host/EntryPoint.h"
+#include "vst2/EntryPoint.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExactBlocks.h"
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <random>
 

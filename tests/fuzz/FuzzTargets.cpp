@@ -1,10 +1,10 @@
 #include "FuzzTargets.h"
 
-#include "controller/ControllerTable.h"
+#include "core/ControllerTable.h"
+#include "core/ProgramFile.h"
 #include "graphics/IniSettingsFile.h"
-#include "host/EntryPoint.h"
-#include "host/ProgramFile.h"
-#include "vst/VstInterface.h"
+#include "vst2/EntryPoint.h"
+#include "vst2/VstInterface.h"
 
 #include <unistd.h>
 

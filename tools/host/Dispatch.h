@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 // One call of the effect's dispatcher with the arguments a host leaves out set to zero.
 inline vst::VstIntPtr Dispatch(vst::AEffect& effect, vst::VstInt32 opcode, vst::VstInt32 index = 0,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 // Prints what an effect reports about itself: every AEffect field a host reads, then the
 // dispatcher's answers to the questions a host asks when it scans and inserts a plugin.

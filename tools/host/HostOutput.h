@@ -3,7 +3,7 @@
 // How the host writes numbers and bytes, so that every line it prints keeps one stable form
 // that tests can compare.
 
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 #include "HostCallback.h"
 #include "ScriptExtension.h"
 #include "ModuleLoader.h"
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <windows.h>
 
