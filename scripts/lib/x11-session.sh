@@ -10,15 +10,22 @@ x11_session_wm_pid=""
 start_x11_session() {
     local tries
     start_virtual_display 200 299 1600x1200x24 || return 1
-    # The window manager keeps _NET_WM_STATE ("above") and frames the dialogs.
-    openbox --sm-disable >/dev/null 2>&1 &
-    x11_session_wm_pid=$!
-    for tries in $(seq 200); do
+    # The window manager keeps _NET_WM_STATE ("above") and frames the dialogs. On a busy
+    # machine it can take long to come up, or give up when the display is slow to answer:
+    # it is started again then.
+    start_window_manager
+    for tries in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$x11_session_wm_pid" 2>/dev/null || start_window_manager
         sleep 0.1
     done
     echo "x11-session: openbox did not start" >&2
     return 1
+}
+
+start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    x11_session_wm_pid=$!
 }
 
 stop_x11_session() {
