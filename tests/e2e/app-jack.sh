@@ -358,10 +358,10 @@ check "the window manager is offered no size but the editor's" \
     bash -c "grep -q 'minimum size: 400 by 378' <<<\"\$0\" && grep -q 'maximum size: 400 by 378' <<<\"\$0\"" "$hints"
 check "the window names its process and machine" \
     bash -c "grep -qx '_NET_WM_PID(CARDINAL) = $app_pid' <<<\"\$0\" && grep -q \"WM_CLIENT_MACHINE(STRING) = \\\"$(hostname)\\\"\" <<<\"\$0\"" "$hints"
-# A pixel of a slider handle in resources/morvane-controller-48.png: (28, 12), opaque #3fc1b0.
+# A pixel of a slider line in packaging/icons/morvane-controller-48.png: (28, 12), opaque #f4f1e8.
 icon_pixel=$(xprop -id "${frame:-0}" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null |
     sed 's/^[^=]*= //' | tr -d ' ' | cut -d, -f$((3 + 12 * 48 + 28)) || true)
-check "the window has the application's icon" bash -c "grep -q 'Icon (48 x 48)' <<<\"\$0\" && [[ '$icon_pixel' == $((0xff3fc1b0)) ]]" "$hints"
+check "the window has the application's icon" bash -c "grep -q 'Icon (48 x 48)' <<<\"\$0\" && [[ '$icon_pixel' == $((0xfff4f1e8)) ]]" "$hints"
 # Away from where the window manager puts a new window, so that the place is the remembered one.
 xdotool windowmove "$frame" 300 200 2>/dev/null || true
 sleep 0.5

@@ -5,7 +5,7 @@ namespace platform::win32 {
 namespace {
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// The icon's number in ApplicationResources.rc.
+// The icon's number in the version resource (packaging/windows/VersionInfo.rc.in).
 constexpr int kApplicationIconId = 1;
 
 bool RegisterFrameClass(WNDPROC procedure) {
