@@ -18,6 +18,7 @@ void ControllerCommands::Run(int command) {
     case kCmdSaveState: SaveState(); break;
     case kCmdTransmitState: TransmitState(); break;
     case kCmdAbout: About(); break;
+    case kCmdTransmitOnProjectLoad: owner_.ToggleTransmitOnProjectLoad(); break;
     case kCmdPreferences:
         if (StandaloneCommands* standalone = owner_.Standalone()) standalone->ShowPreferences();
         break;
@@ -53,8 +54,11 @@ void ControllerCommands::LoadState() {
     std::string reason;
     const bool failed = !path.empty() && !owner_.LoadProgramFile(path, &reason);
     if (!path.empty() && !failed) owner_.ShowValuesInEditor();
-    owner_.TransmitControllerState(false);
-    if (failed) ShowFileFailure(FailedLoadText(path, reason));
+    const bool transmits = owner_.TransmitsAfterFailedLoad() || (!path.empty() && !failed);
+    if (transmits) owner_.TransmitControllerState(false);
+    if (failed) {
+        ShowFileFailure(transmits ? FailedLoadText(path, reason) : FailedLoadInApplicationText(path, reason));
+    }
 }
 
 // In the application nothing is sent unless a file was loaded: with no input port the panel
