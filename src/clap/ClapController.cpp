@@ -106,7 +106,6 @@ bool ClapController::Activate(double sampleRate) {
     pacer_.Clear();
     paced_.SetSampleRate(sampleRate);
     paced_.Clear();
-    flushedCount_ = 0;
     active_ = true;
     return true;
 }
@@ -276,6 +275,8 @@ void ClapController::HandleMidi(const clap::EventHeader& header, const clap::Out
     const double value = automation_.ValueFor(index, message.data2);
     values_[std::size_t(index)].store(value, std::memory_order_relaxed);
     PushHostValue(out, index, value, header.time);
+    // The core follows on the channel the host may have just changed.
+    TryApplyHostValues();
     MidiReceivedWithoutWaiting(message);
 }
 
