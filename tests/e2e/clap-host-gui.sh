@@ -17,6 +17,8 @@ transcript=$(realpath "${3:-$here/clap-host-gui.txt}")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$2" "$folder/"
+# A settings folder of its own: the editor's stored scale is 1.
+export XDG_CONFIG_HOME=$folder/config
 if $use_wine; then
     sed 's/^gui-open: x11,/gui-open: win32,/' "$transcript" > "$folder/session.txt"
     cd "$folder"
