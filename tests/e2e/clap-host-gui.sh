@@ -20,6 +20,13 @@ cp "$2" "$folder/"
 # A settings folder of its own: the editor's stored scale is 1.
 export XDG_CONFIG_HOME=$folder/config
 if $use_wine; then
+    # Windows looks for a named library beside the program first, where dist/ may hold the
+    # Linux plugin of the same name: the host runs from the folder too.
+    cp "$host" "$folder/"
+    host=$folder/$(basename "$host")
+    # No stored scale in the project's Wine prefix: the editor opens at scale 1.
+    prefix=${MORVANE_WINEPREFIX:-$(cd "$here/../.." && pwd)/build/wine-prefix}
+    rm -rf "$prefix"/drive_c/users/*/AppData/Local/Brackenmoor
     sed 's/^gui-open: x11,/gui-open: win32,/' "$transcript" > "$folder/session.txt"
     cd "$folder"
     "$here/module-session.sh" --wine --label "clap editor, wine" "$host" "$(basename "$2")" session.txt

@@ -17,6 +17,12 @@ source_transcript=$(realpath "${3:-$here/clap-host-session.txt}")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$2" "$folder/"
+# Windows looks for a named library beside the program first, where dist/ may hold the Linux
+# plugin of the same name: the host runs from the folder too.
+if [[ "${options[0]}" == --wine ]]; then
+    cp "$host" "$folder/"
+    host=$folder/$(basename "$host")
+fi
 # On Windows the test plugin's editor needs no descriptor support.
 transcript=$folder/session.txt
 if [[ "${options[0]}" == --wine ]]; then
