@@ -97,7 +97,6 @@ bool ClapController::Init() {
     hostGui_ = HostExtension<clap::HostGui>(clap::kExtGui);
     hostState_ = HostExtension<clap::HostState>(clap::kExtState);
     CheckMainThread("init");
-    initialized_ = true;
     return true;
 }
 

@@ -141,7 +141,6 @@ private:
     std::atomic<bool> callbackRequested_{false};
     std::atomic<int> editorWidth_{0};
     std::atomic<int> editorHeight_{0};
-    bool initialized_ = false;
     bool guiCreated_ = false;
     std::atomic<bool> windowOpen_{false};
 };

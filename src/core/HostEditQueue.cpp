@@ -15,7 +15,3 @@ bool HostEditQueue::Pop(Edit& edit) {
     read_.store(read + 1, std::memory_order_release);
     return true;
 }
-
-bool HostEditQueue::Empty() const {
-    return read_.load(std::memory_order_acquire) == written_.load(std::memory_order_acquire);
-}

@@ -22,7 +22,6 @@ public:
     bool TryPush(const Edit& edit);
     // The reader. The oldest edit; false when none waits.
     bool Pop(Edit& edit);
-    bool Empty() const;
 
 private:
     std::array<Edit, kCapacity> slots_{};

@@ -16,7 +16,6 @@ public:
     bool Offer(const IMidiMessage* messages, int count);
     // Audio thread: starts the offered list at `offset` in `paced`; false when none waits.
     bool TakeInto(PacedTransmission& paced, std::int32_t offset);
-    bool Waiting() const { return state_.load(std::memory_order_acquire) == kReady; }
 
 private:
     enum State : int { kEmpty, kWriting, kReady, kReading };

@@ -18,7 +18,6 @@ TEST(HostEditQueue, KeepsEditsInOrderAndRefusesTheNewestWhenFull) {
         EXPECT_EQ(edit.value, double(i));
     }
     EXPECT_FALSE(queue.Pop(edit));
-    EXPECT_TRUE(queue.Empty());
     EXPECT_TRUE(queue.TryPush({3, 7.0}));
 }
 
@@ -40,7 +39,6 @@ TEST(TransmissionSlot, HandsTheNewestListToThePacingOnce) {
     ASSERT_TRUE(slot.Offer(older, 2));
     ASSERT_TRUE(slot.Offer(newer, 1));
     ASSERT_TRUE(slot.TakeInto(paced, 5));
-    EXPECT_FALSE(slot.Waiting());
     const std::vector<IMidiMessage> sent = Taken(paced);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].data1, 42);
@@ -49,7 +47,7 @@ TEST(TransmissionSlot, HandsTheNewestListToThePacingOnce) {
 
     std::vector<IMidiMessage> tooLong(PacedTransmission::kCapacity + 1);
     EXPECT_FALSE(slot.Offer(tooLong.data(), int(tooLong.size())));
-    EXPECT_FALSE(slot.Waiting());
+    EXPECT_FALSE(slot.TakeInto(paced, 0));
 }
 
 }  // namespace
