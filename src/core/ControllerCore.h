@@ -45,6 +45,7 @@ public:
     int ParameterCount() const { return int(parameters_.size()); }
     IParameter& Parameter(int index) { return parameters_[std::size_t(index)]; }
     const IParameter& Parameter(int index) const { return parameters_[std::size_t(index)]; }
+    const std::vector<IParameter>& Parameters() const { return parameters_; }
     const BindingTable& Bindings() const { return bindings_; }
     // The channel the panel sends and follows on, 1..16.
     int Channel() const;

@@ -21,4 +21,9 @@ public:
     virtual void ShowValuesInEditor() = 0;
     // The application's own commands; null in the plugin.
     virtual StandaloneCommands* Standalone() const = 0;
+    // Whether Load sends the current settings when the dialog was cancelled or the file did
+    // not load (the VST 2.4 module), or leaves panel and synthesizer as they were.
+    virtual bool TransmitsAfterFailedLoad() const { return true; }
+    // The CLAP plugin's "Transmit on project load" setting turns.
+    virtual void ToggleTransmitOnProjectLoad() {}
 };

@@ -18,6 +18,7 @@ void ControllerCommands::Run(int command) {
     case kCmdSaveState: SaveState(); break;
     case kCmdTransmitState: TransmitState(); break;
     case kCmdAbout: About(); break;
+    case kCmdTransmitOnProjectLoad: owner_.ToggleTransmitOnProjectLoad(); break;
     case kCmdPreferences:
         if (StandaloneCommands* standalone = owner_.Standalone()) standalone->ShowPreferences();
         break;
@@ -39,9 +40,10 @@ void ControllerCommands::InitState() {
     owner_.ShowValuesInEditor();
 }
 
-// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. A
-// cancelled dialog or a file that does not load still sends the current settings; a file that
-// does not load is named in a message box with the reason, a cancelled dialog says nothing.
+// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. In the
+// VST 2.4 module a cancelled dialog or a file that does not load still sends the current
+// settings; the CLAP plugin then sends nothing. A file that does not load is named in a
+// message box with the reason, a cancelled dialog says nothing.
 void ControllerCommands::LoadState() {
     if (StandaloneCommands* standalone = owner_.Standalone()) {
         LoadStateInApplication(*standalone);
@@ -53,8 +55,11 @@ void ControllerCommands::LoadState() {
     std::string reason;
     const bool failed = !path.empty() && !owner_.LoadProgramFile(path, &reason);
     if (!path.empty() && !failed) owner_.ShowValuesInEditor();
-    owner_.TransmitControllerState(false);
-    if (failed) ShowFileFailure(FailedLoadText(path, reason));
+    const bool transmits = owner_.TransmitsAfterFailedLoad() || (!path.empty() && !failed);
+    if (transmits) owner_.TransmitControllerState(false);
+    if (failed) {
+        ShowFileFailure(transmits ? FailedLoadText(path, reason) : FailedLoadInApplicationText(path, reason));
+    }
 }
 
 // In the application nothing is sent unless a file was loaded: with no input port the panel

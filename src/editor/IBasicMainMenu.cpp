@@ -17,6 +17,10 @@ IBasicMainMenu::IBasicMainMenu(IEditorDelegate& plugin) : IBasicPopupMenu(plugin
     mainMenu_.AddItem("&Quit");
     mainMenu_.AddSeparator();
     mainMenu_.AddItem("&About");
+    if (plugin.OffersTransmitOnProjectLoad()) {
+        mainMenu_.AddSeparator();
+        mainMenu_.AddItem("Transmit on project load");
+    }
 }
 
 // The item's position in the menu is the command. The check mark of "Always on top" shows
@@ -27,6 +31,11 @@ void IBasicMainMenu::MenuAction(int, int, const IMouseKeys&) {
     IMenuItem& topmostItem = mainMenu_.items[kCmdAlwaysOnTop];
     topmostItem.flags &= ~kMenuItemChecked;
     if (graphics->IsTopLevelTopmost()) topmostItem.flags |= kMenuItemChecked;
+    if (std::size_t(kCmdTransmitOnProjectLoad) < mainMenu_.items.size()) {
+        IMenuItem& transmitItem = mainMenu_.items[kCmdTransmitOnProjectLoad];
+        transmitItem.flags &= ~kMenuItemChecked;
+        if (Plugin()->TransmitsOnProjectLoad()) transmitItem.flags |= kMenuItemChecked;
+    }
     const IMenuModel* chosen = graphics->ShowPopupMenu(mainMenu_, bounds_);
     if (chosen != &mainMenu_) return;
     Plugin()->RunMenuCommand(mainMenu_.chosenIndex);

@@ -10,4 +10,5 @@ enum ControllerCommand : int {
     kCmdPreferences = 8,
     kCmdQuit = 9,
     kCmdAbout = 11,
+    kCmdTransmitOnProjectLoad = 13,  // the CLAP plugin's menu only
 };

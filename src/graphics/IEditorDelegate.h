@@ -31,4 +31,8 @@ public:
     // Editor thread: runs the main menu's command at that position in the menu; it ends
     // before the menu returns.
     virtual void RunMenuCommand(int command) = 0;
+    // Editor thread: whether the main menu offers "Transmit on project load" (a face that
+    // keeps the panel in a host's project), and whether it is on.
+    virtual bool OffersTransmitOnProjectLoad() const { return false; }
+    virtual bool TransmitsOnProjectLoad() const { return false; }
 };

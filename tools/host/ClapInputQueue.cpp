@@ -12,6 +12,12 @@ ClapInputQueue::Queued& ClapInputQueue::Add(std::uint32_t time, std::uint16_t ty
     return queued;
 }
 
+bool ClapInputQueue::AddBlank(std::uint32_t time, std::uint16_t type, std::uint32_t size) {
+    if (size < sizeof(clap::EventHeader) || size > sizeof(clap::ParamValueEvent)) return false;
+    Add(time, type, size);
+    return true;
+}
+
 void ClapInputQueue::AddNote(bool isNoteOn, std::uint32_t time, int channel, int key, double velocity) {
     Queued& queued = Add(time, isNoteOn ? clap::kEventNoteOn : clap::kEventNoteOff, sizeof(clap::NoteEvent));
     queued.note.noteId = -1;

@@ -14,6 +14,9 @@ public:
     void AddGesture(bool isBegin, std::uint32_t time, clap::Id id);
     void AddMidi(std::uint32_t time, const std::vector<unsigned char>& bytes);
     void AddSysex(std::uint32_t time, const std::vector<unsigned char>& bytes);
+    // A core event of any type with a zeroed body; false when `size` is shorter than a
+    // header or longer than the queue holds.
+    bool AddBlank(std::uint32_t time, std::uint16_t type, std::uint32_t size);
 
     std::size_t Count() const { return events_.size(); }
     // The list the plugin reads; valid until the queue changes.

@@ -58,6 +58,7 @@ const ClapScript::Command ClapScript::kCommands[] = {
     {"gesture-end", "<time> <id>  queue a gesture end event", &ClapScript::Gesture, true},
     {"midi", "<time> <status> <data1> <data2>  queue a MIDI event (hex bytes)", &ClapScript::Midi, true},
     {"sysex", "<time> <byte>...  queue a system-exclusive event (hex bytes)", &ClapScript::Sysex, true},
+    {"event", "<time> <type> <size>  queue a core event of that type and size with a zeroed body (MIDI 2.0: 12 36)", &ClapScript::BlankEvent, true},
     {"note-on", "<time> <channel> <key> <velocity 0..1>  queue a note-on event", &ClapScript::Note, true},
     {"note-off", "<time> <channel> <key> <velocity 0..1>  queue a note-off event", &ClapScript::Note, true},
     {"out-capacity", "<events>  how many output events a call may push before try_push fails", &ClapScript::OutCapacity, true},
@@ -300,6 +301,17 @@ bool ClapScript::Sysex(const Arguments& args) {
         return Fail("usage: sysex <time> <byte>... (bytes in hex)");
     }
     queue_.AddSysex(time, bytes);
+    std::printf("queued: %zu events\n", queue_.Count());
+    return true;
+}
+
+bool ClapScript::BlankEvent(const Arguments& args) {
+    std::uint32_t time = 0;
+    long long type = 0, size = 0;
+    if (args.size() != 4 || !ParseTime(args[1], time) || !ParseInteger(args[2], 0, 65535, type) ||
+        !ParseInteger(args[3], 0, 1 << 20, size) || !queue_.AddBlank(time, std::uint16_t(type), std::uint32_t(size))) {
+        return Fail("usage: event <time> <type> <size> (size 16.." + std::to_string(sizeof(clap::ParamValueEvent)) + ")");
+    }
     std::printf("queued: %zu events\n", queue_.Count());
     return true;
 }

@@ -51,6 +51,7 @@ private:
     bool Gesture(const Arguments& args);
     bool Midi(const Arguments& args);
     bool Sysex(const Arguments& args);
+    bool BlankEvent(const Arguments& args);
     bool Note(const Arguments& args);
     bool OutCapacity(const Arguments& args);
     bool Process(const Arguments& args);

@@ -19,6 +19,17 @@ constexpr int kWaitLimitMs = 10000;
 // The steps of the shared grammar that need what only another platform has.
 bool Performs(const InputStep& step) { return step.verb != "read-menu" && step.verb != "wait-dialog"; }
 
+// While the driver looks through other clients' windows, one may go away between the listing
+// and the look: that error on the driver's connection is expected. Errors on any other
+// connection go to the handler that was there before (the plugin's editor traps its own).
+Display* searchingDisplay = nullptr;
+XErrorHandler handlerBeforeSearch = nullptr;
+
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (display == searchingDisplay) return 0;
+    return handlerBeforeSearch ? handlerBeforeSearch(display, error) : 0;
+}
+
 }  // namespace
 
 XTestInputDriver::~XTestInputDriver() {
@@ -273,6 +284,18 @@ bool XTestInputDriver::HasTitle(Window window, const std::string& title) {
 // Looks among the root's children and their children (window-manager frames hold clients).
 bool XTestInputDriver::WaitFor(bool (XTestInputDriver::*found)(Window, const std::string&),
                                const std::string& what, Window& window) {
+    searchingDisplay = display_;
+    handlerBeforeSearch = XSetErrorHandler(&IgnoreVanishedWindows);
+    const bool appeared = Search(found, what, window);
+    XSync(display_, False);
+    const XErrorHandler current = XSetErrorHandler(handlerBeforeSearch);
+    if (current != &IgnoreVanishedWindows) XSetErrorHandler(current);  // someone came after us: keep theirs
+    searchingDisplay = nullptr;
+    return appeared;
+}
+
+bool XTestInputDriver::Search(bool (XTestInputDriver::*found)(Window, const std::string&), const std::string& what,
+                              Window& window) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitLimitMs);
     while (Clock::now() < deadline) {
         Window root = None, parent = None, *children = nullptr;

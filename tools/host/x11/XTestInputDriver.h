@@ -55,6 +55,9 @@ private:
     bool Paste(const std::string& text);
     bool WaitFor(bool (XTestInputDriver::*found)(Window, const std::string&), const std::string& what,
                  Window& window);
+    // WaitFor's look through the windows, with windows that vanish meanwhile skipped.
+    bool Search(bool (XTestInputDriver::*found)(Window, const std::string&), const std::string& what,
+                 Window& window);
     bool IsMenu(Window window, const std::string&);
     bool HasTitle(Window window, const std::string& title);
     bool ReadDialog();
