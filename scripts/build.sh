@@ -60,7 +60,7 @@ for configuration in "${configurations[@]}"; do
         linux)
             configure_and_build build/linux -DCMAKE_BUILD_TYPE=Release
             require_in_dist MorvaneController.so morvane-host morvane-controller test/MorvaneController.so \
-                morvane-clap-host test/MinimalClapPlugin.clap
+                morvane-clap-host test/MinimalClapPlugin.clap MorvaneController.clap
             require_no_test_entries MorvaneController.so
             scripts/package-deb.sh "$version" >/dev/null
             ;;
@@ -72,9 +72,9 @@ for configuration in "${configurations[@]}"; do
             configure_and_build build/win -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
                 -DMORVANE_CAIRO_MINGW_PREFIX="$cairo_prefix" -DMORVANE_RTMIDI_MINGW_PREFIX="$rtmidi_prefix"
             require_in_dist MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll \
-                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap
+                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap windows/MorvaneController.clap
             require_no_mingw_runtime MorvaneController.dll morvane-host.exe MorvaneController.exe test/MorvaneController.dll \
-                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap
+                morvane-clap-host.exe test/windows/MinimalClapPlugin.clap windows/MorvaneController.clap
             require_no_test_entries MorvaneController.dll
             scripts/package-win.sh "$version" >/dev/null
             ;;

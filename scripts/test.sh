@@ -49,10 +49,18 @@ run_stage check "CLAP host session, Linux" \
     tests/e2e/clap-host-session.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
 run_stage check "CLAP host, the test plugin's editor on X11" \
     tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/test/MinimalClapPlugin.clap
+run_stage check "CLAP plugin session, Linux" \
+    tests/e2e/clap-host-session.sh dist/morvane-clap-host dist/MorvaneController.clap tests/e2e/clap-plugin-session.txt
+run_stage check "CLAP plugin, its editor on X11" \
+    tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/MorvaneController.clap tests/e2e/clap-plugin-gui.txt
 run_stage check "CLAP host session, Windows under Wine" \
     tests/e2e/clap-host-session.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
 run_stage check "CLAP host, the test plugin's editor under Wine" \
     tests/e2e/clap-host-gui.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
+run_stage check "CLAP plugin session, Windows under Wine" \
+    tests/e2e/clap-host-session.sh --wine dist/morvane-clap-host.exe dist/windows/MorvaneController.clap tests/e2e/clap-plugin-session.txt
+run_stage check "CLAP plugin, its editor under Wine" \
+    tests/e2e/clap-host-gui.sh --wine dist/morvane-clap-host.exe dist/windows/MorvaneController.clap tests/e2e/clap-plugin-gui.txt
 run_stage check "editor window, Windows module under Wine" \
     tests/e2e/editor-window.sh dist/morvane-host.exe dist/MorvaneController.dll build/screenshots
 run_stage check "editor window, Linux module on X11" \

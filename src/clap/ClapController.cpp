@@ -106,7 +106,6 @@ bool ClapController::Activate(double sampleRate) {
     pacer_.Clear();
     paced_.SetSampleRate(sampleRate);
     paced_.Clear();
-    flushedCount_ = 0;
     active_ = true;
     return true;
 }
@@ -147,6 +146,11 @@ void ClapController::PushMidi(const clap::OutputEvents* out, const IMidiMessage&
     event.data[1] = message.data1;
     event.data[2] = message.data2;
     out->tryPush(out, &event.header);
+}
+
+// A message that did not come from the pacer: the instrument now has that value.
+void ClapController::PushKnownMidi(const clap::OutputEvents* out, const IMidiMessage& message) {
+    PushMidi(out, message);
     if ((message.status & 0xF0) == kControlChange && (message.status & 0x0F) + 1 == Channel()) {
         const int index = automation_.ParameterOfController(message.data1);
         if (index >= 0) pacer_.Know(index, message.data2);
@@ -184,7 +188,7 @@ void ClapController::TakeOthersMessages(const clap::OutputEvents* out) {
     IMidiMessage message;
     while (handOver_.Pop(message)) {
         message.offset = 0;
-        PushMidi(out, message);
+        PushKnownMidi(out, message);
     }
 }
 
@@ -196,7 +200,7 @@ std::int32_t ClapController::Process(const clap::Process& process) {
     transmission_.TakeInto(paced_, 0);
     TakeOthersMessages(out);
     PushEdits(out);
-    auto send = [this, out](const IMidiMessage& message) { PushMidi(out, message); };
+    auto send = [this, out](const IMidiMessage& message) { PushKnownMidi(out, message); };
     const std::uint32_t count = process.inEvents != nullptr ? process.inEvents->size(process.inEvents) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap::EventHeader* header = process.inEvents->get(process.inEvents, i);
@@ -205,9 +209,12 @@ std::int32_t ClapController::Process(const clap::Process& process) {
         HandleEvent(*header, out);
     }
     ReleaseDue(std::int32_t(process.framesCount) - 1, send, pacer_, paced_);
+    PublishHostValues();
     pacer_.EndBlock(process.framesCount);
     paced_.EndBlock(process.framesCount);
-    TryApplyHostValues();
+    // The core takes the host's values on the main thread: the audio thread has no time to
+    // lose on a value's texts.
+    if (hostValuesWaiting_.load(std::memory_order_acquire) != 0) RequestMainThread();
     CatchUpWithReceivedMidi();
     return clap::kProcessContinue;
 }
@@ -252,7 +259,11 @@ void ClapController::HandleParamValue(const clap::EventHeader& header, const cla
     if (index >= ClapAutomationTable::kMostParameters) return;
     values_[std::size_t(index)].store(value, std::memory_order_relaxed);
     hostValues_[std::size_t(index)].store(value, std::memory_order_relaxed);
-    hostValuesWaiting_.fetch_or(1u << index, std::memory_order_release);
+    hostValuesTaken_ |= 1u << index;
+    if (windowOpen_.load(std::memory_order_relaxed)) {
+        const IParameter& parameter = Parameter(index);  // its description only, which never changes
+        core_.PostedValues().Post(index, parameter.NormalizedOf(value), value);
+    }
     if (automation_.ControllerOf(index) == 0) return;
     const IMidiMessage message = automation_.MessageFor(index, value, Channel(), std::int32_t(header.time));
     if (!pacer_.Change(index, message)) return;
@@ -269,14 +280,26 @@ void ClapController::HandleMidi(const clap::EventHeader& header, const clap::Out
     clap::MidiEvent event;
     if (!Read(header, event)) return;
     const IMidiMessage message{std::int32_t(header.time), event.data[0], event.data[1], event.data[2]};
-    PushMidi(out, message);
+    PushKnownMidi(out, message);
     if (!ControllerCore::IsControlChange(message) || (message.status & 0x0F) + 1 != Channel()) return;
     const int index = automation_.ParameterOfController(message.data1);
     if (index < 0) return;
     const double value = automation_.ValueFor(index, message.data2);
     values_[std::size_t(index)].store(value, std::memory_order_relaxed);
     PushHostValue(out, index, value, header.time);
+    // The core follows on the channel the host may have just changed.
+    const int channelIndex = automation_.ChannelIndex();
+    if (channelIndex >= 0 && (hostValuesTaken_ >> channelIndex & 1u) != 0) {
+        PublishHostValues();
+        TryApplyHostValues();
+    }
     MidiReceivedWithoutWaiting(message);
+}
+
+void ClapController::PublishHostValues() {
+    if (hostValuesTaken_ == 0) return;
+    hostValuesWaiting_.fetch_or(hostValuesTaken_, std::memory_order_release);
+    hostValuesTaken_ = 0;
 }
 
 void ClapController::ApplyHostValuesToCore() {
@@ -285,7 +308,6 @@ void ClapController::ApplyHostValuesToCore() {
         if ((waiting >> index & 1u) == 0 || !IsValidParameter(index)) continue;
         Parameter(index).value = hostValues_[std::size_t(index)].load(std::memory_order_relaxed);
         core_.ParameterChanged(index, kChangeFromHost);
-        PostValueToEditor(index);
     }
 }
 
@@ -336,6 +358,7 @@ void ClapController::Flush(const clap::InputEvents* in, const clap::OutputEvents
             HandleParamValue(*header, out, false);
         }
     }
+    PublishHostValues();
     TryApplyHostValues();
 }
 
@@ -359,6 +382,7 @@ void ClapController::ReportParameterToHost(int index, double) {
 void ClapController::NotifyHostOfProgramChange() {
     {
         LockGuard guard(lock_);
+        hostValuesWaiting_ = 0;  // the file's values win over older automation
         MirrorCoreValues();
     }
     forgetSentValues_ = true;
@@ -381,6 +405,7 @@ void ClapController::TransmitControllerState(bool resetToDefaults) {
     Transmission transmission;
     {
         LockGuard guard(lock_);
+        ApplyHostValuesToCore();
         transmission = core_.PrepareTransmission(resetToDefaults);
         MirrorCoreValues();
     }
@@ -432,6 +457,7 @@ bool ClapController::LoadState(const clap::IStream* stream) {
     Transmission transmission;
     {
         LockGuard guard(lock_);
+        hostValuesWaiting_ = 0;  // the state's values win over older automation
         for (int i = 0; i < ParameterCount() && i < int(state.values.size()); ++i) {
             IParameter& parameter = Parameter(i);
             if (parameter.kind == kKindNone || !std::isfinite(state.values[std::size_t(i)])) continue;
@@ -503,8 +529,17 @@ bool ClapController::GuiSetParent(const clap::Window* window) {
 #else
     void* parent = reinterpret_cast<void*>(std::uintptr_t(window->x11));
 #endif
-    if (!editor_->OpenWindow(parent)) return false;
+    // The rows show what the host set while no window was open.
     windowOpen_ = true;
+    {
+        LockGuard guard(lock_);
+        ApplyHostValuesToCore();
+        RefreshEditorControls();
+    }
+    if (!editor_->OpenWindow(parent)) {
+        windowOpen_ = false;
+        return false;
+    }
     EditorOpened();
     return true;
 }

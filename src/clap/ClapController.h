@@ -92,11 +92,14 @@ private:
     void HandleParamValue(const clap::EventHeader& header, const clap::OutputEvents* out, bool sends);
     void HandleMidi(const clap::EventHeader& header, const clap::OutputEvents* out);
     void PushMidi(const clap::OutputEvents* out, const IMidiMessage& message);
+    void PushKnownMidi(const clap::OutputEvents* out, const IMidiMessage& message);
     void PushEdits(const clap::OutputEvents* out);
     void PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const;
     void TakeOthersMessages(const clap::OutputEvents* out);
     // The host's values the audio thread took, into the core (with the lock held).
     void ApplyHostValuesToCore();
+    // Audio thread (or flush): the values taken in this call become the core's to take.
+    void PublishHostValues();
     void TryApplyHostValues();
     // With the lock held: the audio thread's copy takes every value of the core.
     void MirrorCoreValues();
@@ -118,6 +121,7 @@ private:
     // The host's values the core has not taken yet: their bits and values.
     std::array<std::atomic<double>, ClapAutomationTable::kMostParameters> hostValues_{};
     std::atomic<std::uint32_t> hostValuesWaiting_{0};
+    std::uint32_t hostValuesTaken_ = 0;  // the audio thread's, during one call
 
     AutomationPacer pacer_;           // the audio thread's
     PacedTransmission paced_;         // the audio thread's
@@ -138,5 +142,5 @@ private:
     std::atomic<int> editorHeight_{0};
     bool initialized_ = false;
     bool guiCreated_ = false;
-    bool windowOpen_ = false;
+    std::atomic<bool> windowOpen_{false};
 };

@@ -8,14 +8,20 @@ void AutomationPacer::SetSampleRate(double sampleRate) { gap_ = SamplesPerMillis
 
 void AutomationPacer::Clear() {
     settings_.fill(Setting{});
+    heldCount_ = 0;
     blockStart_ = 0;
+}
+
+void AutomationPacer::SetHeld(Setting& state, bool held) {
+    if (state.held != held) heldCount_ += held ? 1 : -1;
+    state.held = held;
 }
 
 void AutomationPacer::Know(int setting, std::uint8_t controllerValue) {
     if (setting < 0 || setting >= kSettings) return;
     Setting& state = settings_[std::size_t(setting)];
     state.sentValue = controllerValue;
-    state.held = false;
+    SetHeld(state, false);
 }
 
 bool AutomationPacer::Change(int setting, const IMidiMessage& controlChange) {
@@ -24,13 +30,13 @@ bool AutomationPacer::Change(int setting, const IMidiMessage& controlChange) {
     const std::int64_t now = blockStart_ + controlChange.offset;
     const bool mayGoNow = DueTime(state) <= now;
     // A held value whose time has come is overtaken by this newer one.
-    if (state.held && mayGoNow) state.held = false;
+    if (state.held && mayGoNow) SetHeld(state, false);
     if (controlChange.data2 == state.sentValue) {
-        state.held = false;
+        SetHeld(state, false);
         return false;
     }
     if (!mayGoNow) {
-        state.held = true;
+        SetHeld(state, true);
         state.heldMessage = controlChange;
         return false;
     }
@@ -41,6 +47,7 @@ bool AutomationPacer::Change(int setting, const IMidiMessage& controlChange) {
 
 int AutomationPacer::EarliestHeld() const {
     int earliest = -1;
+    if (heldCount_ == 0) return earliest;
     for (int i = 0; i < kSettings; ++i) {
         const Setting& state = settings_[std::size_t(i)];
         if (state.held && (earliest < 0 || DueTime(state) < DueTime(settings_[std::size_t(earliest)]))) earliest = i;
@@ -63,7 +70,7 @@ IMidiMessage AutomationPacer::Pop() {
     state.lastSent = std::max(DueTime(state), blockStart_);
     message.offset = std::int32_t(state.lastSent - blockStart_);
     state.sentValue = message.data2;
-    state.held = false;
+    SetHeld(state, false);
     return message;
 }
 

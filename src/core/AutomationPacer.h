@@ -43,9 +43,11 @@ private:
     };
 
     int EarliestHeld() const;
+    void SetHeld(Setting& state, bool held);
     std::int64_t DueTime(const Setting& state) const { return state.lastSent + gap_; }
 
     std::array<Setting, kSettings> settings_{};
+    int heldCount_ = 0;  // so that a block without held messages looks at none
     std::int64_t blockStart_ = 0;
     std::int64_t gap_ = 48;
 };

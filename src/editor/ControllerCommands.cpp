@@ -40,9 +40,10 @@ void ControllerCommands::InitState() {
     owner_.ShowValuesInEditor();
 }
 
-// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. A
-// cancelled dialog or a file that does not load still sends the current settings; a file that
-// does not load is named in a message box with the reason, a cancelled dialog says nothing.
+// The plugin's dialog opens on the desktop every time: no earlier choice is remembered. In the
+// VST 2.4 module a cancelled dialog or a file that does not load still sends the current
+// settings; the CLAP plugin then sends nothing. A file that does not load is named in a
+// message box with the reason, a cancelled dialog says nothing.
 void ControllerCommands::LoadState() {
     if (StandaloneCommands* standalone = owner_.Standalone()) {
         LoadStateInApplication(*standalone);
