@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The CLAP plugin in qtractor, on a virtual display with a JACK server of its own, as a user
 # meets it: the plugin lies in ~/.clap of a throwaway home folder (no CLAP_PATH), qtractor's
-# scanner lists it, and sessions insert it on MIDI tracks. Four qtractor runs:
-#   1. a clip's notes through the plugin; the plugin's MIDI reaches the sequencer only through
+# plugin dialog finds it there, and sessions insert it on MIDI tracks. Three qtractor runs:
+#   1. the plugin dialog of type CLAP scans ~/.clap; a clip's notes through the plugin; the plugin's MIDI reaches the sequencer only through
 #      a MIDI Aux Send after it (a second track without one shows that qtractor keeps plugin MIDI
 #      in the track's plugin chain); the editor opens on a double click and a real press on the
 #      VCF - Frequency row sends its control change and reaches qtractor as the parameter's
@@ -19,7 +19,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 built_plugin="$(realpath -m "${1:-$repo/dist/MorvaneController.clap}")"
 screenshots="${2:-}"
-readonly qtractor_scan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
 readonly plugin_name="Morvane Controller"
 readonly editor_size=400x362
 # Where the first track's plugin list shows the plugin, from the main window's top-left corner
@@ -56,16 +55,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 plugin="$HOME/.clap/MorvaneController.clap"
 cp "$built_plugin" "$plugin"
 
-# --- The scanner: qtractor lists what its helper prints for each *.clap of its folders.
-scan="$(find "$HOME/.clap" -name '*.clap' | sed 's/^/CLAP:/' | timeout 30 "$qtractor_scan" 2>&1)"
-line="$(grep "^CLAP|$plugin_name|" <<<"$scan" | head -n 1)"
-echo "qtractor clap: qtractor_plugin_scan: ${line:-$scan}"
-# CLAP|name|audio in:out|MIDI in:out|parameters in:out|flags|file|index|id
-IFS='|' read -r -a fields <<<"$line"
-verdict "the scanner lists \"$plugin_name\" from ~/.clap" "$scan" test "${fields[6]:-}" = "$plugin"
-verdict "with 2 audio inputs and outputs, 1 MIDI input and output" "" test "${fields[2]:-}|${fields[3]:-}" = "2:2|1:1"
-verdict "19 automatable parameters" "" test "${fields[4]:-}" = "19:0"
-verdict "and an editor" "" grep -q ',GUI,' <<<",${fields[5]:-},"
+# The plugin dialog opens on type CLAP (the fifth in its list).
+mkdir -p "$XDG_CONFIG_HOME/rncbc.org"
+printf '[Default]\nPluginType=4\n' >"$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf"
+scan_cache="$XDG_CACHE_HOME/Qtractor/qtractor_clap_scan.cache"
 
 start_x11_session || give_up "a virtual display with a window manager"
 export JACK_DEFAULT_SERVER="morvane-qtractor-clap-$$" JACK_NO_START_SERVER=1
@@ -218,6 +211,24 @@ session="$work/morvane.qtr"
 session_file "$session" "$(midi_track morvane "$work/notes-60-64.mid" "$(clap_plugin)$aux_send")
 $(midi_track without-aux-send "$work/notes-67-71.mid" "$(clap_plugin)")"
 start_qtractor "$session" "$work/run1.log"
+# The plugin list's context menu: "Add Plugin..." opens the dialog, which scans the CLAP folders
+# and keeps what it found in its cache, one line per plugin as its scanning helper prints it.
+timeout 5 xdotool windowactivate --sync "$main_window" 2>/dev/null
+xdotool mousemove --window "$main_window" "$plugin_item_x" "$plugin_item_y" click 3
+sleep 1
+xdotool key Down Return
+for _ in $(seq 60); do grep -q "^CLAP|$plugin_name|" "$scan_cache" 2>/dev/null && break; sleep 0.5; done
+line="$(grep "^CLAP|$plugin_name|" "$scan_cache" 2>/dev/null | head -n 1)"
+echo "qtractor clap: qtractor's CLAP scan: ${line:-nothing}"
+# CLAP|name|audio in:out|MIDI in:out|parameters in:out|flags|file|index|id
+IFS='|' read -r -a fields <<<"$line"
+verdict "qtractor's plugin dialog finds \"$plugin_name\" in ~/.clap" "$(cat "$scan_cache" 2>/dev/null)" \
+    test "${fields[6]:-}" = "$plugin"
+verdict "with 2 audio inputs and outputs, 1 MIDI input and output" "" test "${fields[2]:-}|${fields[3]:-}" = "2:2|1:1"
+verdict "19 automatable parameters" "" test "${fields[4]:-}" = "19:0"
+verdict "and an editor" "" grep -q ',GUI,' <<<",${fields[5]:-},"
+xdotool key Escape
+sleep 0.5
 
 roll 3
 through="$(grep '^note-o' "$work/run1.log" | tr '\n' ',')"
