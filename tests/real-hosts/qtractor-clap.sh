@@ -2,11 +2,11 @@
 # The CLAP plugin in qtractor, on a virtual display with a JACK server of its own, as a user
 # meets it: the plugin lies in ~/.clap of a throwaway home folder (no CLAP_PATH), qtractor's
 # plugin dialog finds it there, and sessions insert it on MIDI tracks. Three qtractor runs:
-#   1. the plugin dialog of type CLAP scans ~/.clap; a clip's notes through the plugin; the plugin's MIDI reaches the sequencer only through
-#      a MIDI Aux Send after it (a second track without one shows that qtractor keeps plugin MIDI
-#      in the track's plugin chain); the editor opens on a double click and a real press on the
-#      VCF - Frequency row sends its control change and reaches qtractor as the parameter's
-#      value; File/Save keeps the plugin's state;
+#   1. the plugin dialog of type CLAP scans ~/.clap; a clip's notes go through the plugin, whose
+#      MIDI reaches the sequencer only through a MIDI Aux Send after it (a second track without
+#      one shows that qtractor keeps plugin MIDI in the track's plugin chain); the editor opens
+#      on a double click and a real press on the VCF - Frequency row sends its control change
+#      and reaches qtractor as the parameter's value; File/Save keeps the plugin's state;
 #   2. the saved session reopened: the editor shows the pressed value, and the panel sends its
 #      values once as qtractor starts to process ("Transmit on project load");
 #   3. a session with an automation curve on VCF - Frequency: playing it sends the curve's values.
