@@ -5,6 +5,7 @@
 #include "core/ProjectStateCodec.h"
 #include "core/TimeOrderedRelease.h"
 #include "graphics/IControl.h"
+#include "graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -504,11 +505,33 @@ void ClapController::GuiDestroy() {
     guiCreated_ = false;
 }
 
-bool ClapController::GuiSize(std::uint32_t& width, std::uint32_t& height) const {
+// Before the window opens, the size it will open at.
+bool ClapController::GuiSize(std::uint32_t& width, std::uint32_t& height) {
     CheckMainThread("gui.get_size");
     if (!guiCreated_) return false;
+    if (!windowOpen_ && Graphics().GuiResize() != nullptr) {
+        int openingWidth = 0;
+        int openingHeight = 0;
+        Graphics().GuiResize()->OpeningSize(openingWidth, openingHeight);
+        editorWidth_ = openingWidth;
+        editorHeight_ = openingHeight;
+    }
     width = std::uint32_t(editorWidth_.load());
     height = std::uint32_t(editorHeight_.load());
+    return true;
+}
+
+// The editor's thread owns the scale once the window is open: only a scale given before
+// that is taken.
+bool ClapController::GuiSetScale(double scale) {
+    CheckMainThread("gui.set_scale");
+    constexpr double kLowest = 0.25;
+    constexpr double kHighest = 8.0;
+    if (!guiCreated_ || windowOpen_ || !std::isfinite(scale) || scale < kLowest || scale > kHighest ||
+        Graphics().GuiResize() == nullptr) {
+        return false;
+    }
+    Graphics().GuiResize()->SetHostScale(scale);
     return true;
 }
 
@@ -529,6 +552,11 @@ bool ClapController::GuiSetParent(const clap::Window* window) {
 #else
     void* parent = reinterpret_cast<void*>(std::uintptr_t(window->x11));
 #endif
+    // The window opens at the size get_size gave, which the host's window has.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    GuiSize(width, height);
+    editor_->RebuildSurface(int(width), int(height));
     // The rows show what the host set while no window was open.
     windowOpen_ = true;
     {

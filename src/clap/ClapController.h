@@ -56,7 +56,8 @@ public:
     // ---- gui ----
     bool GuiCreate(const char* api, bool isFloating);
     void GuiDestroy();
-    bool GuiSize(std::uint32_t& width, std::uint32_t& height) const;
+    bool GuiSize(std::uint32_t& width, std::uint32_t& height);
+    bool GuiSetScale(double scale);
     bool GuiSetSize(std::uint32_t width, std::uint32_t height);
     bool GuiSetParent(const clap::Window* window);
     bool GuiShow();

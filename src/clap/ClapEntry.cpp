@@ -134,10 +134,7 @@ bool GuiPreferredApi(const clap::Plugin* plugin, const char** api, bool* isFloat
 bool GuiCreate(const clap::Plugin* plugin, const char* api, bool isFloating) { return Of(plugin).GuiCreate(api, isFloating); }
 void GuiDestroy(const clap::Plugin* plugin) { Of(plugin).GuiDestroy(); }
 
-bool GuiSetScale(const clap::Plugin* plugin, double) {
-    Of(plugin).CheckMainThread("gui.set_scale");
-    return false;
-}
+bool GuiSetScale(const clap::Plugin* plugin, double scale) { return Of(plugin).GuiSetScale(scale); }
 
 bool GuiGetSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height) {
     return width != nullptr && height != nullptr && Of(plugin).GuiSize(*width, *height);

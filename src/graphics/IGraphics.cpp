@@ -94,7 +94,7 @@ IControl* IGraphics::ControlAt(int index) const {
     return controls_[std::size_t(index)].get();
 }
 
-double IGraphics::Scale() const { return guiResize_ ? guiResize_->Scale() : 1.0; }
+double IGraphics::Scale() const { return guiResize_ ? guiResize_->ShownScale() : 1.0; }
 
 double IGraphics::ShownValue(int paramIndex) const {
     if (paramIndex < 0 || paramIndex >= int(shownValues_.size())) return 0.0;

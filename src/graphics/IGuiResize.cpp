@@ -77,16 +77,17 @@ void IGuiResize::AttachToEditor() {
 // ---- Applying a scale ----
 
 void IGuiResize::ApplyNewScale(double scale) {
-    if (!IsUsableSide(scale * designWidth_) || !IsUsableSide(scale * designHeight_)) return;
+    const double shown = scale * hostScale_;
+    if (!IsUsableSide(shown * designWidth_) || !IsUsableSide(shown * designHeight_)) return;
     if (std::fabs(ReadGuiScale() - scale) >= kSameScale) WriteGuiScale(scale);
     scale_ = scale;
     WriteLayoutValues();
-    windowWidth_ = TruncateToInt(scale * designWidth_);
-    windowHeight_ = TruncateToInt(scale * designHeight_);
-    RescaleControls(scale, windowWidth_, windowHeight_);
+    windowWidth_ = TruncateToInt(shown * designWidth_);
+    windowHeight_ = TruncateToInt(shown * designHeight_);
+    RescaleControls(shown, windowWidth_, windowHeight_);
     graphics_.SetEditorSize(windowWidth_, windowHeight_);
     for (const auto& control : graphics_.Controls()) {
-        control->ApplyScale(scale);
+        control->ApplyScale(shown);
         control->MarkDirty(false);
     }
     for (const auto& control : graphics_.Controls()) control->MarkDirty(false);
@@ -100,25 +101,33 @@ void IGuiResize::ApplyStoredScale() {
     const double stored = ReadGuiScale();
     if (IsUsableOpenScale(stored)) scale_ = stored;
     if (!IsUsableOpenScale(scale_)) scale_ = 1.0;
-    const int width = TruncateToInt(scale_ * designWidth_);
-    const int height = TruncateToInt(scale_ * designHeight_);
-    RescaleControls(scale_, width, height);
+    const double shown = scale_ * hostScale_;
+    const int width = TruncateToInt(shown * designWidth_);
+    const int height = TruncateToInt(shown * designHeight_);
+    RescaleControls(shown, width, height);
     if (width == windowWidth_ && height == windowHeight_) return;
     windowWidth_ = width;
     windowHeight_ = height;
     graphics_.SetEditorSize(width, height);
     for (const auto& control : graphics_.Controls()) {
-        control->ApplyScale(scale_);
+        control->ApplyScale(shown);
         control->MarkDirty(false);
     }
+}
+
+void IGuiResize::OpeningSize(int& width, int& height) {
+    double scale = ReadGuiScale();
+    if (!IsUsableOpenScale(scale)) scale = IsUsableOpenScale(scale_) ? scale_ : 1.0;
+    width = TruncateToInt(scale * hostScale_ * designWidth_);
+    height = TruncateToInt(scale * hostScale_ * designHeight_);
 }
 
 // The file is read without the scale range (a stored 3 opens at 3), but a scale that is
 // missing, zero, negative or would make a window no system can show keeps the scale the
 // editor has.
 bool IGuiResize::IsUsableOpenScale(double scale) const {
-    return std::isfinite(scale) && scale > 0.0 && IsUsableSide(scale * designWidth_) &&
-           IsUsableSide(scale * designHeight_);
+    return std::isfinite(scale) && scale > 0.0 && IsUsableSide(scale * hostScale_ * designWidth_) &&
+           IsUsableSide(scale * hostScale_ * designHeight_);
 }
 
 void IGuiResize::WriteLayoutValues() {
@@ -207,7 +216,7 @@ void IGuiResize::MouseReleased(int, int, const IMouseKeys&) {
 void IGuiResize::MouseDragged(int x, int y, int, int, const IMouseKeys&) {
     graphics_.SetCursorShape(platform::CursorShape::kResizeDiagonal);
     if (!draggingScales_) return;
-    const double scale = (double(x) + y) / (designWidth_ + designHeight_);
+    const double scale = (double(x) + y) / (designWidth_ + designHeight_) / hostScale_;
     ApplyNewScale(std::clamp(scale, minScale_, maxScale_));
 }
 

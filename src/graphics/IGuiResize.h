@@ -35,6 +35,15 @@ public:
     void ApplyStoredScale();
 
     double Scale() const { return scale_; }
+    // The scale the window is drawn at: the user's times the host's.
+    double ShownScale() const { return scale_ * hostScale_; }
+    // Before the window opens: the factor of the host's own display scaling (CLAP's
+    // set_scale), by which the window is larger than the user's scale makes it. Only the
+    // user's scale is stored. 1 where the host gives none.
+    void SetHostScale(double scale) { hostScale_ = scale; }
+    // The window's size when it opens next: the stored scale (or the current one) times the
+    // host's, as ApplyStoredScale makes it.
+    void OpeningSize(int& width, int& height);
 
     double ReadGuiScale();
     void WriteGuiScale(double scale);
@@ -75,6 +84,7 @@ private:
     std::vector<View> views_;
     std::vector<RecordedBounds> layout_;
     double scale_ = 1.0;
+    double hostScale_ = 1.0;
     double minScale_ = 0.0;
     double maxScale_ = 1000000000.0;
     double designWidth_;
