@@ -217,8 +217,8 @@ timeout 5 xdotool windowactivate --sync "$main_window" 2>/dev/null
 xdotool mousemove --window "$main_window" "$plugin_item_x" "$plugin_item_y" click 3
 sleep 1
 xdotool key Down Return
-for _ in $(seq 60); do grep -q "^CLAP|$plugin_name|" "$scan_cache" 2>/dev/null && break; sleep 0.5; done
-line="$(grep "^CLAP|$plugin_name|" "$scan_cache" 2>/dev/null | head -n 1)"
+for _ in $(seq 60); do grep -qF "|$plugin|" "$scan_cache" 2>/dev/null && break; sleep 0.5; done
+line="$(grep "^CLAP|$plugin_name|" "$scan_cache" 2>/dev/null | grep -F "|$plugin|" | head -n 1)"
 echo "qtractor clap: qtractor's CLAP scan: ${line:-nothing}"
 # CLAP|name|audio in:out|MIDI in:out|parameters in:out|flags|file|index|id
 IFS='|' read -r -a fields <<<"$line"
