@@ -390,3 +390,21 @@ TEST_F(GuiScaleTest, MissingConfigFoldersAreMadeAndTheScaleIsKept) {
     EXPECT_TRUE(fs::exists(home + "/.config/Brackenmoor/Brackenmoor's Morvane Controller v1.0.0/GuiScale.ini"));
     EXPECT_EQ(fs::status(home + "/.config").permissions() & fs::perms::all, fs::perms::owner_all);
 }
+
+// A host's display scale (CLAP's set_scale) multiplies the window; the file keeps the user's
+// scale, which the corner handle sets from the window's size divided by the host's factor.
+TEST_F(GuiScaleTest, AHostScaleEnlargesTheWindowAndOnlyTheUserScaleIsStored) {
+    MakeInstance("[gui]\nguiscale=1.5\n");
+    Resize().SetHostScale(2.0);
+    int width = 0;
+    int height = 0;
+    Resize().OpeningSize(width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(1200, 1086));
+    OpenEditor();
+    EXPECT_EQ(EditorSize(), std::make_pair(1200, 1086));
+    EXPECT_EQ(Resize().Scale(), 1.5);
+    DragHandleTo(800, 724);
+    EXPECT_DOUBLE_EQ(Resize().Scale(), 1.0);
+    EXPECT_EQ(EditorSize(), std::make_pair(800, 724));
+    EXPECT_EQ(settings_.ReadGuiScaleFile(), kStandardFile);
+}

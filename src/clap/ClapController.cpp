@@ -351,6 +351,11 @@ bool ClapController::Value(clap::Id id, double& value) const {
 // Never during process. While the host does not process, an automation value's message
 // waits for the next block.
 void ClapController::Flush(const clap::InputEvents* in, const clap::OutputEvents* out) {
+    if (active_) {
+        CheckAudioThread("params.flush");
+    } else {
+        CheckMainThread("params.flush");
+    }
     if (out != nullptr) PushEdits(out);
     const std::uint32_t count = in != nullptr ? in->size(in) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
