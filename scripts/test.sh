@@ -77,6 +77,8 @@ run_stage check "real hosts: the Linux editor in MusE's GUI" \
     tests/real-hosts/muse-editor.sh dist/MorvaneController.so
 run_stage check "real hosts: the Linux editor in qtractor's GUI" \
     tests/real-hosts/qtractor-editor.sh dist/MorvaneController.so
+run_stage check "real hosts: the CLAP plugin in qtractor (scan, editor, state, automation, MIDI)" \
+    tests/real-hosts/qtractor-clap.sh dist/MorvaneController.clap build/screenshots-qtractor
 run_stage check "Windows installer under Wine" \
     tests/packaging/installer-wine.sh dist/MorvaneController-1.0.0-Setup.exe dist/morvane-host.exe
 # Installs the package and removes it again, also on failure; later stages load the build's module.

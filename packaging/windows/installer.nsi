@@ -1,5 +1,6 @@
 ; The Windows installer of Morvane Controller: the VST 2.4 plugin into a folder the user chooses
-; (remembered for the next install), the application with a Start-menu shortcut, and an
+; (remembered for the next install), the CLAP plugin into the folder CLAP hosts search
+; (Common Files\CLAP), the application with a Start-menu shortcut, and an
 ; uninstaller registered under Add/Remove Programs.
 ; scripts/package-win.sh builds it: makensis -DVERSION=... -DDIST=... -DICON=... -DOUTFILE=...
 Target amd64-unicode
@@ -17,6 +18,8 @@ Target amd64-unicode
 !define APP_FOLDER "$PROGRAMFILES64\Morvane Controller"
 !define PLUGIN_FILE "MorvaneController.dll"
 !define APP_FILE "MorvaneController.exe"
+!define CLAP_FOLDER "$COMMONFILES64\CLAP"
+!define CLAP_FILE "MorvaneController.clap"
 !define SHORTCUT "$SMPROGRAMS\Morvane Controller.lnk"
 
 Name "${PRODUCT} ${VERSION}"
@@ -80,6 +83,15 @@ Section "VST 2.4 plugin" SectionPlugin
   WriteRegStr HKLM "${PRODUCT_KEY}" "VstPluginFolder" "$INSTDIR"
 SectionEnd
 
+Section "CLAP plugin" SectionClap
+  ; The folder is every CLAP host's: the uninstaller removes it only when this installer made it.
+  ${IfNot} ${FileExists} "${CLAP_FOLDER}\*.*"
+    WriteRegDWORD HKLM "${PRODUCT_KEY}" "CreatedClapFolder" 1
+  ${EndIf}
+  SetOutPath "${CLAP_FOLDER}"
+  File "${DIST}/windows/${CLAP_FILE}"
+SectionEnd
+
 Section "Application (Start menu)" SectionApplication
   SetOutPath "${APP_FOLDER}"
   File "${DIST}/${APP_FILE}"
@@ -102,9 +114,11 @@ Section "-Uninstaller"
 SectionEnd
 
 LangString DESC_SectionPlugin ${LANG_ENGLISH} "The plugin for VST 2.4 hosts, into the folder of your choice."
+LangString DESC_SectionClap ${LANG_ENGLISH} "The plugin for CLAP hosts, which can automate its settings and keep them in the project."
 LangString DESC_SectionApplication ${LANG_ENGLISH} "The panel as an application of its own, with a Start menu shortcut."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionPlugin} $(DESC_SectionPlugin)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionClap} $(DESC_SectionClap)
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionApplication} $(DESC_SectionApplication)
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -146,6 +160,10 @@ Function WriteEstimatedSize
     SectionGetSize ${SectionPlugin} $2
     IntOp $0 $0 + $2
   ${EndIf}
+  ${If} ${FileExists} "${CLAP_FOLDER}\${CLAP_FILE}"
+    SectionGetSize ${SectionClap} $2
+    IntOp $0 $0 + $2
+  ${EndIf}
   ${If} ${FileExists} "${APP_FOLDER}\${APP_FILE}"
     SectionGetSize ${SectionApplication} $2
     IntOp $0 $0 + $2
@@ -164,6 +182,11 @@ Section "Uninstall"
   ReadRegStr $R1 HKLM "${PRODUCT_KEY}" "CreatedFolder"
   ${If} $R0 != ""
     !insertmacro RemovePluginAndCreatedFolders
+  ${EndIf}
+  Delete "${CLAP_FOLDER}\${CLAP_FILE}"
+  ReadRegDWORD $R2 HKLM "${PRODUCT_KEY}" "CreatedClapFolder"
+  ${If} $R2 == 1
+    RMDir "${CLAP_FOLDER}"
   ${EndIf}
   Delete "${SHORTCUT}"
   Delete "${APP_FOLDER}\${APP_FILE}"

@@ -2,7 +2,8 @@
 # The Debian package on this machine, which it leaves as it found it: lintian finds no error and
 # every warning it gives is explained in the README, the desktop entry validates, dpkg -i
 # installs the package, the hosts find the plugin where it is installed with no plugin path set
-# and the real-host checks run on the installed file, the application runs from the PATH, and
+# and the real-host checks run on the installed file, qtractor's scanner finds the CLAP plugin
+# in its CLAP folders, the application runs from the PATH, and
 # dpkg -r removes every file. The package is removed at the end whatever happened, so later
 # stages load the build's module again.
 #   tests/packaging/deb-package.sh morvane-controller_VERSION_amd64.deb
@@ -15,6 +16,7 @@ repo=$(cd "$here/../.." && pwd)
 deb=$(realpath "$1")
 readonly package=morvane-controller
 readonly installed_module=/usr/lib/vst/MorvaneController.so
+readonly installed_clap=/usr/lib/clap/MorvaneController.clap
 readonly qtractor_scan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
 
 verdict_label="deb"
@@ -110,6 +112,13 @@ modules_in() { find "$@" -maxdepth 1 -name '*.so' 2>/dev/null; }
 qtractor_found=$(modules_in "${qtractor_folders[@]}" | sed 's/^/VST:/' | timeout 60 "$qtractor_scan" 2>&1 |
     grep '^VST|' | grep -F "|$installed_module|")
 verdict "qtractor's scanner finds the plugin in qtractor's folders" "$qtractor_found" test -n "$qtractor_found"
+
+# qtractor's CLAP folders when neither CLAP_PATH nor its own setting names any.
+readonly qtractor_clap_folders=(~/.clap /usr/local/lib64/clap /usr/lib64/clap /usr/local/lib/clap /usr/lib/clap)
+qtractor_clap_found=$(find "${qtractor_clap_folders[@]}" -name '*.clap' 2>/dev/null | sed 's/^/CLAP:/' |
+    env -u CLAP_PATH timeout 60 "$qtractor_scan" 2>&1 | grep '^CLAP|Morvane Controller|' | grep -F "|$installed_clap|")
+verdict "qtractor's scanner finds the CLAP plugin in qtractor's CLAP folders" "$qtractor_clap_found" \
+    test -n "$qtractor_clap_found"
 
 mapfile -t muse_folders < <(QT_QPA_PLATFORM=offscreen timeout 30 muse -h 2>&1 |
     sed -n 's/^ *also on Linux //p; /LXVST_PATH:/{n; s/^ *//p}' | tr ':' '\n' | sed "s|^~|$HOME|")

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a Wine prefix of its own that is thrown away at the end:
 # a silent install puts every file in place with its shortcut, version resources and uninstall
-# key; the project's host loads the installed plugin; a second silent install over an older
-# version into another plugin folder (/D=) updates in place and moves the plugin; a newer
-# installed version is never replaced; the silent uninstall leaves no file, folder or key behind
-# and removes nothing else: the user's settings files and folders stay.
+# key, the CLAP plugin in Common Files\CLAP; the project's hosts load the installed plugins; a
+# second silent install over an older version into another plugin folder (/D=) updates in place
+# and moves the VST plugin; a newer installed version is never replaced; the silent uninstall
+# leaves no file, folder (Common Files\CLAP, which the install made, included) or key behind and
+# removes nothing else: the user's settings files and folders stay.
 #   tests/packaging/installer-wine.sh MorvaneController-VERSION-Setup.exe morvane-host.exe
 # Prints PASS or FAIL per check, then "installer: N passed, N failed"; exits 1 on any failure.
 set -uo pipefail
@@ -13,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 (($# == 2)) || { echo "usage: $0 SETUP.exe morvane-host.exe" >&2; exit 2; }
 setup=$(realpath "$1")
 host=$(realpath "$2")
+clap_host="$(dirname "$host")/morvane-clap-host.exe"
 version=$(sed -n 's/.*MorvaneController-\(.*\)-Setup\.exe$/\1/p' <<<"$setup")
 
 work=$(mktemp -d)
@@ -30,6 +32,7 @@ readonly product_key='HKLM\Software\Brackenmoor\Morvane Controller'
 readonly default_plugin_folder='C:\Program Files\VSTPlugins'
 readonly other_plugin_folder='C:\Audio\VST2'
 readonly app_folder='C:\Program Files\Morvane Controller'
+readonly clap_folder='C:\Program Files\Common Files\CLAP'
 drive="$WINEPREFIX/drive_c"
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Morvane Controller.lnk"
 unix_path() { winepath -u "$1" 2>/dev/null; }
@@ -80,6 +83,8 @@ echo "installer: silent install took $seconds s ($(stat -c %s "$setup") bytes)"
 default_plugin="$(unix_path "$default_plugin_folder")/MorvaneController.dll"
 verdict "silent install exits 0" "exit $status" test "$status" -eq 0
 verdict "the plugin in $default_plugin_folder" "" same_file "$default_plugin" "$(dirname "$setup")/MorvaneController.dll"
+clap_plugin="$(unix_path "$clap_folder")/MorvaneController.clap"
+verdict "the CLAP plugin in $clap_folder" "" same_file "$clap_plugin" "$(dirname "$setup")/windows/MorvaneController.clap"
 verdict "the application in $app_folder" "" same_file "$installed_app" "$(dirname "$setup")/MorvaneController.exe"
 verdict "the uninstaller in $app_folder" "" test -f "$uninstaller"
 verdict "the Start-menu shortcut" "" test -f "$shortcut"
@@ -91,7 +96,7 @@ for line in "${expected_entry[@]}"; do
     verdict "Add/Remove Programs entry: ${line%%  *}" "$entry" contains "$entry" "$line"
 done
 size_kib=$(sed -n 's/.*EstimatedSize *REG_DWORD *0x\([0-9a-f]*\).*/\1/p' <<<"$entry")
-installed_kib=$(( ($(stat -c %s "$default_plugin") + $(stat -c %s "$installed_app")) / 1024 ))
+installed_kib=$(( ($(stat -c %s "$default_plugin") + $(stat -c %s "$clap_plugin") + $(stat -c %s "$installed_app")) / 1024 ))
 verdict "its size is the installed files' ($((16#${size_kib:-0})) KiB for $installed_kib KiB)" "" \
     test "$(( 16#${size_kib:-0} - installed_kib ))" -ge -8 -a "$(( 16#${size_kib:-0} - installed_kib ))" -le 8
 remembered=$(registry "$product_key" /v VstPluginFolder)
@@ -99,6 +104,9 @@ verdict "the plugin folder is remembered" "$remembered" contains "$remembered" "
 
 host_output=$(wine "$host" "$default_plugin_folder\\MorvaneController.dll" 2>&1 | tr -d '\r')
 verdict "the project's host loads the installed plugin" "$host_output" contains "$host_output" "Brackenmoor"
+clap_output=$(wine "$clap_host" "$clap_folder\\MorvaneController.clap" 2>&1 | tr -d '\r')
+verdict "the project's CLAP host loads the installed CLAP plugin" "$clap_output" \
+    contains "$clap_output" "com.brackenmoor.morvane-controller"
 
 # An update over an older version, silently into another plugin folder.
 wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 0.9.0 /f >/dev/null 2>&1
@@ -109,6 +117,7 @@ other_plugin="$(unix_path "$other_plugin_folder")/MorvaneController.dll"
 verdict "update over 0.9.0 into $other_plugin_folder exits 0" "exit $status" test "$status" -eq 0
 verdict "the plugin is in the new folder" "" same_file "$other_plugin" "$(dirname "$setup")/MorvaneController.dll"
 verdict "and no longer in the old one" "" test ! -e "$default_plugin"
+verdict "the CLAP plugin stays in $clap_folder" "" same_file "$clap_plugin" "$(dirname "$setup")/windows/MorvaneController.clap"
 entry=$(registry "$uninstall_key")
 verdict "the entry shows $version again" "$entry" contains "$entry" "DisplayVersion    REG_SZ    $version"
 remembered=$(registry "$product_key" /v VstPluginFolder)

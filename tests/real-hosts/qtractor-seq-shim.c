@@ -4,7 +4,9 @@
  * info records in the caller's memory) go on to ALSA itself.
  *
  * With MORVANE_IDLE_LOG set it also notes, one line per call, the monotonic time in seconds of
- * each effEditIdle the host sends to a loaded VST module, so the caller can tell its rate. */
+ * each effEditIdle the host sends to a loaded VST module, so the caller can tell its rate.
+ * With MORVANE_SEQ_LOG set it notes every event qtractor sends to the sequencer, one line each:
+ * "note-on CHANNEL KEY VELOCITY", "note-off ...", "note ..." (a note with its length), "control CHANNEL NUMBER VALUE" or "event TYPE". */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -47,8 +49,6 @@ ANSWER_ZERO(snd_seq_drain_output)
 ANSWER_ZERO(snd_seq_drop_input)
 ANSWER_ZERO(snd_seq_drop_output)
 ANSWER_ZERO(snd_seq_event_input_pending)
-ANSWER_ZERO(snd_seq_event_output)
-ANSWER_ZERO(snd_seq_event_output_direct)
 ANSWER_ZERO(snd_seq_get_port_info)
 ANSWER_ZERO(snd_seq_set_port_info)
 ANSWER_ZERO(snd_seq_get_queue_status)
@@ -60,6 +60,35 @@ ANSWER_ZERO(snd_seq_poll_descriptors_count)
 ANSWER_ZERO(snd_seq_remove_events)
 ANSWER_ZERO(snd_seq_subscribe_port)
 ANSWER_ZERO(snd_seq_unsubscribe_port)
+
+/* An ALSA sequencer event: its type in byte 0, its data from byte 16 on (channel, then key and
+ * velocity of a note; a controller's number and value as 32-bit integers at 20 and 24). */
+enum { kNoteEvent = 5, kNoteOnEvent = 6, kNoteOffEvent = 7, kControllerEvent = 10, kEventData = 16 };
+
+static void note_sequencer_event(const unsigned char* event) {
+    const char* path = getenv("MORVANE_SEQ_LOG");
+    /* Type 0 is qtractor's own system event, sent many times a second: not the track's MIDI. */
+    if (!path || !event || event[0] == 0) return;
+    FILE* log = fopen(path, "a");
+    if (!log) return;
+    const unsigned char* data = event + kEventData;
+    if (event[0] == kNoteEvent || event[0] == kNoteOnEvent || event[0] == kNoteOffEvent) {
+        const char* kind = event[0] == kNoteEvent ? "note" : event[0] == kNoteOnEvent ? "note-on" : "note-off";
+        fprintf(log, "%s %u %u %u\n", kind, data[0], data[1], data[2]);
+    } else if (event[0] == kControllerEvent) {
+        uint32_t number;
+        int32_t value;
+        memcpy(&number, data + 4, sizeof number);
+        memcpy(&value, data + 8, sizeof value);
+        fprintf(log, "control %u %u %d\n", data[0], number, value);
+    } else {
+        fprintf(log, "event %u\n", event[0]);
+    }
+    fclose(log);
+}
+
+int snd_seq_event_output(void* seq, void* event) { (void)seq; note_sequencer_event(event); return 0; }
+int snd_seq_event_output_direct(void* seq, void* event) { (void)seq; note_sequencer_event(event); return 0; }
 
 /* The effect record starts with a 32-bit magic; its dispatcher pointer sits at offset 8. */
 enum { kEditIdleOpcode = 19 };
