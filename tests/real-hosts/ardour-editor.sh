@@ -17,19 +17,9 @@ readonly ardour_lib=/usr/lib/ardour7
 readonly plugin_name="Morvane Controller v1.0.0"
 
 work="$(mktemp -d)"
-source "$repo/scripts/lib/x11-session.sh"
 verdict_label="ardour editor"
 source "$here/host-checks.sh"
-jackd_pid="" ardour_pid="" dump_pid=""
-cleanup() {
-    [[ -n "$dump_pid" ]] && kill "$dump_pid" 2>/dev/null
-    stop_host "$ardour_pid"
-    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
-    wait "$dump_pid" "$ardour_pid" "$jackd_pid" 2>/dev/null
-    stop_x11_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_host_session EXIT
 
 [[ -x "$ardour_lib/ardour-vst-scanner" && -x /usr/bin/ardour ]] || give_up "Ardour 7 is installed"
 export HOME="$work/home"
@@ -79,13 +69,13 @@ XML
 
 LXVST_PATH="$(dirname "$module")" /usr/bin/ardour --no-splash --no-announcements \
     "$work/session/editor.ardour" >"$work/ardour.log" 2>&1 &
-ardour_pid=$!
+host_pid=$!
 # A notice that the session last ran on another device may come first: Return dismisses it.
 plugin_window=""
 for tick in $(seq 60); do
     plugin_window="$(xdotool search --name "$plugin_name" 2>/dev/null | head -n 1)"
     [[ -n "$plugin_window" ]] && break
-    kill -0 "$ardour_pid" 2>/dev/null || break
+    kill -0 "$host_pid" 2>/dev/null || break
     ((tick % 5 == 0)) && xdotool key Return
     sleep 1
 done
@@ -97,7 +87,7 @@ verdict "Ardour shows the editor, 400x362, inside its plugin window \"$(xdotool 
 [[ -n "$editor" ]] || give_up "the editor window is found"
 
 jack_midi_dump -a "morvane-dump-$$" >"$work/dump.txt" 2>&1 &
-dump_pid=$!
+helper_pid=$!
 for _ in $(seq 50); do jack_lsp | grep -q "morvane-dump-$$" && break; sleep 0.1; done
 jack_connect "ardour:morvane/midi_out 1" "morvane-dump-$$:input"
 sleep 1
@@ -131,6 +121,6 @@ sent="$(dumped | tail -n +$((before + 1)) | tr '\n' ' ' | xargs)"
 verdict "Init Controller State from the editor's own menu sends the 18 defaults through Ardour" \
     "$sent" test "$sent" == "$init"
 
-verdict "Ardour is still running" "$(tail -n 5 "$work/ardour.log")" kill -0 "$ardour_pid"
+verdict "Ardour is still running" "$(tail -n 5 "$work/ardour.log")" kill -0 "$host_pid"
 echo "ardour editor: $passed passed, $failed failed"
 ((failed == 0))

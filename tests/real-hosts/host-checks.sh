@@ -2,6 +2,9 @@
 #   verdict NAME DETAILS CONDITION...   runs the condition and prints PASS or FAIL (with details)
 #   give_up NAME [DETAILS]              a failure after which nothing else can be checked
 #   stop_host PID                       ends a host; SIGKILL after 5 s for one that ignores SIGTERM
+#   end_host_session                    the EXIT trap: ends the helper, the host and jackd the script
+#                                       started (helper_pid, host_pid, jackd_pid), the X session, and
+#                                       removes $work
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/verdict.sh"
 
@@ -17,4 +20,16 @@ stop_host() {
     for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$1" 2>/dev/null
     return 0
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x11-session.sh"
+
+host_pid="" jackd_pid="" helper_pid=""
+end_host_session() {
+    [[ -n "$helper_pid" ]] && kill "$helper_pid" 2>/dev/null
+    stop_host "$host_pid"
+    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
+    wait $helper_pid $host_pid $jackd_pid 2>/dev/null
+    stop_x11_session
+    rm -rf "$work"
 }

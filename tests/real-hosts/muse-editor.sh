@@ -13,18 +13,9 @@ readonly plugin_label='Morvane Controller v1.0.0'
 readonly template=/usr/share/muse/templates/audio.med
 
 work="$(mktemp -d)"
-source "$repo/scripts/lib/x11-session.sh"
 verdict_label="muse editor"
 source "$here/host-checks.sh"
-jackd_pid="" muse_pid=""
-cleanup() {
-    stop_host "$muse_pid"
-    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
-    wait "$muse_pid" "$jackd_pid" 2>/dev/null
-    stop_x11_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_host_session EXIT
 
 command -v muse >/dev/null && [[ -f "$template" ]] || give_up "MusE 4 is installed"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
@@ -47,12 +38,12 @@ sed -e 's|<sampleRate>44100</sampleRate>|<sampleRate>48000</sampleRate>|' \
     "$template" >"$work/song.med"
 
 LXVST_PATH="$(dirname "$module")" muse -j -J "$work/song.med" >"$work/muse.log" 2>&1 &
-muse_pid=$!
+host_pid=$!
 plugin_window=""
 for _ in $(seq 60); do
     plugin_window="$(xdotool search --name "Morvane Controller" 2>/dev/null | head -n 1)"
     [[ -n "$plugin_window" ]] && break
-    kill -0 "$muse_pid" 2>/dev/null || break
+    kill -0 "$host_pid" 2>/dev/null || break
     sleep 1
 done
 [[ -n "$plugin_window" ]] || give_up "MusE shows the module's editor window" "$(tail -n 10 "$work/muse.log")"
@@ -69,6 +60,6 @@ sleep 1
 after="$(import -window "$editor" rgb:- 2>/dev/null | md5sum)"
 verdict "a real press on the VCF - Frequency track changes what the editor shows" "" \
     test "$before" != "$after"
-verdict "MusE is still running after the press" "$(tail -n 5 "$work/muse.log")" kill -0 "$muse_pid"
+verdict "MusE is still running after the press" "$(tail -n 5 "$work/muse.log")" kill -0 "$host_pid"
 echo "muse editor: $passed passed, $failed failed"
 ((failed == 0))

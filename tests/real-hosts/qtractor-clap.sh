@@ -29,18 +29,9 @@ readonly frequency_row_x=275 frequency_row_y=194
 readonly frequency_control="control 0 48"
 
 work="$(mktemp -d)"
-source "$repo/scripts/lib/x11-session.sh"
 verdict_label="qtractor clap"
 source "$here/host-checks.sh"
-jackd_pid="" qtractor_pid=""
-cleanup() {
-    stop_host "$qtractor_pid"
-    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
-    wait "$qtractor_pid" "$jackd_pid" 2>/dev/null
-    stop_x11_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_host_session EXIT
 started=$SECONDS
 
 command -v qtractor >/dev/null || give_up "qtractor is installed"
@@ -131,21 +122,21 @@ main_window=""
 start_qtractor() {  # start_qtractor SESSION SEQUENCER-LOG
     : >"$2"
     MORVANE_SEQ_LOG="$2" LD_PRELOAD="$work/seq-shim.so" qtractor "$1" >>"$work/qtractor.log" 2>&1 &
-    qtractor_pid=$!
+    host_pid=$!
     main_window=""
     for _ in $(seq 60); do
         main_window="$(window_named "*/$(basename "$1")* — Qtractor")"
         [[ -n "$main_window" ]] && break
-        kill -0 "$qtractor_pid" 2>/dev/null || break
+        kill -0 "$host_pid" 2>/dev/null || break
         sleep 0.5
     done
     [[ -n "$main_window" ]] || give_up "qtractor opens $(basename "$1")" "$(tail -n 10 "$work/qtractor.log")"
     sleep 2
 }
 quit_qtractor() {
-    stop_host "$qtractor_pid"
-    wait "$qtractor_pid" 2>/dev/null
-    qtractor_pid=""
+    stop_host "$host_pid"
+    wait "$host_pid" 2>/dev/null
+    host_pid=""
 }
 key_to_qtractor() {
     timeout 5 xdotool windowactivate --sync "$main_window" 2>/dev/null
@@ -280,7 +271,7 @@ verdict "qtractor takes the press as the parameter's value (saved: ${saved_frequ
     test -n "${pressed:-}" -a "${saved_frequency:-x}" = "${pressed:-y}"
 verdict "File/Save keeps the plugin's state in the session" "" \
     test "$(grep -c '<config key="state">' "$session")" -eq 2
-verdict "qtractor is still running" "$(tail -n 5 "$work/qtractor.log")" kill -0 "$qtractor_pid"
+verdict "qtractor is still running" "$(tail -n 5 "$work/qtractor.log")" kill -0 "$host_pid"
 quit_qtractor
 
 # --- 2. The saved session reopened.

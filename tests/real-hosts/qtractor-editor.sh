@@ -18,18 +18,9 @@ readonly plugin_label='Morvane Controller v1.0.0'
 readonly plugin_item_x=184 plugin_item_y=183
 
 work="$(mktemp -d)"
-source "$repo/scripts/lib/x11-session.sh"
 verdict_label="qtractor editor"
 source "$here/host-checks.sh"
-jackd_pid="" qtractor_pid=""
-cleanup() {
-    stop_host "$qtractor_pid"
-    [[ -n "$jackd_pid" ]] && kill "$jackd_pid" 2>/dev/null
-    wait "$qtractor_pid" "$jackd_pid" 2>/dev/null
-    stop_x11_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_host_session EXIT
 
 command -v qtractor >/dev/null || give_up "qtractor is installed"
 cc -shared -fPIC -O2 -o "$work/seq-shim.so" "$here/qtractor-seq-shim.c" -ldl 2>"$work/cc.log" \
@@ -79,12 +70,12 @@ window_named() {  # prints the first window whose name ends with $1
 
 export MORVANE_IDLE_LOG="$work/idle.log"
 LD_PRELOAD="$work/seq-shim.so" qtractor "$work/session.qtr" >"$work/qtractor.log" 2>&1 &
-qtractor_pid=$!
+host_pid=$!
 main_window=""
 for _ in $(seq 60); do
     main_window="$(window_named "/session.qtr — Qtractor")"
     [[ -n "$main_window" ]] && break
-    kill -0 "$qtractor_pid" 2>/dev/null || break
+    kill -0 "$host_pid" 2>/dev/null || break
     sleep 1
 done
 [[ -n "$main_window" ]] || give_up "qtractor opens the session" "$(tail -n 10 "$work/qtractor.log")"
@@ -116,7 +107,7 @@ sleep 1
 after="$(timeout 10 import -window "$editor" rgb:- 2>/dev/null | md5sum)"
 verdict "a real press on the VCF - Frequency track changes what the editor shows" "" \
     test "$before" != "$after"
-verdict "qtractor is still running after the press" "$(tail -n 5 "$work/qtractor.log")" kill -0 "$qtractor_pid"
+verdict "qtractor is still running after the press" "$(tail -n 5 "$work/qtractor.log")" kill -0 "$host_pid"
 idle_rate="$(awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%.1f", (NR - 1) / (last - first) }' \
     "$MORVANE_IDLE_LOG" 2>/dev/null)"
 echo "qtractor editor: effEditIdle at ${idle_rate:-no} Hz while the editor was open"
