@@ -73,8 +73,7 @@ std::vector<unsigned long> IconProperty() {
 ApplicationWindowX11::~ApplicationWindowX11() {
     if (!display_) return;
     if (window_ != None && !displayLost_) XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
-    XErrorTrap::Forget(display_);
+    XErrorTrap::Close(display_);
 }
 
 bool ApplicationWindowX11::Create(const std::string& title, int width, int height,

@@ -142,8 +142,7 @@ void X11WindowServices::DestroyWindow() {
         if (diagonal_ != None) XFreeCursor(display_, diagonal_);
         XSync(display_, False);
     }
-    XErrorTrap::Forget(display_);
-    XCloseDisplay(display_);
+    XErrorTrap::Close(display_);
     display_ = nullptr;
     window_ = parent_ = topLevel_ = None;
     ancestors_.clear();

@@ -1,5 +1,7 @@
 #include "platform/x11/XErrorTrap.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <mutex>
 
@@ -120,6 +122,16 @@ bool XErrorTrap::ConnectionLost(Display* display) {
         if (watched.display == display) return watched.lost;
     }
     return false;
+}
+
+void XErrorTrap::Close(Display* display) {
+    const bool lost = ConnectionLost(display);
+    Forget(display);
+    if (lost) {
+        close(ConnectionNumber(display));
+    } else {
+        XCloseDisplay(display);
+    }
 }
 
 }  // namespace platform::x11

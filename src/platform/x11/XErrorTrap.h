@@ -22,8 +22,12 @@ public:
     // Errors seen on the connection since the last call (after an XSync by the caller).
     static int TakeErrors(Display* display);
     // Any thread: the connection to the X server broke. Xlib does nothing more on it, and
-    // only XCloseDisplay may follow.
+    // only Close may follow.
     static bool ConnectionLost(Display* display);
+    // Forgets the connection and closes it. On a lost connection XCloseDisplay can wait for
+    // ever on Xlib's own display lock, so only the socket is closed then and the connection's
+    // few kilobytes stay with the process.
+    static void Close(Display* display);
 };
 
 }  // namespace platform::x11
