@@ -1,44 +1,16 @@
 // The audio thread must never allocate: counts every allocation made on the test's thread
 // while it processes audio and MIDI in steady state.
 #include "FakeHost.h"
+#include "lib/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocationsSeen = 0;
-
-void* Allocate(std::size_t size) {
-    if (countingAllocations && FakeHost::callbackDepth == 0) ++allocationsSeen;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 using namespace vst;
 
 namespace {
 
-// Counts allocations on this thread for the life of the object.
-class AllocationCounter {
-public:
-    AllocationCounter() {
-        allocationsSeen = 0;
-        countingAllocations = true;
-    }
-    ~AllocationCounter() { countingAllocations = false; }
-    long Count() const { return allocationsSeen; }
-};
+// What the host does in its own callbacks is not the plugin's allocation.
+bool OutsideHostCallbacks() { return FakeHost::callbackDepth == 0; }
 
 void ProcessEverything(Instance& instance, int cycles) {
     float left[256] = {}, right[256] = {};
@@ -83,7 +55,7 @@ TEST(AudioThread, ProcessingAndMidiThroughAllocateNothing) {
         instance.Dispatch(effMainsChanged, 0, 1);
         ProcessEverything(instance, 2);
 
-        AllocationCounter counter;
+        AllocationCounter counter(&OutsideHostCallbacks);
         ProcessEverything(instance, 200);
         EXPECT_EQ(counter.Count(), 0) << product;
     }

@@ -3,34 +3,15 @@
 #include "clap/ClapController.h"
 #include "editor/IBasicMainMenu.h"
 #include "editor/MenuCommand.h"
+#include "lib/AllocationCounter.h"
 #include "graphics/IGraphics.h"
 #include "platform/scripted/ScriptedWindowServices.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocationsSeen = 0;
-
-void* Allocate(std::size_t size) {
-    if (countingAllocations) ++allocationsSeen;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -117,10 +98,9 @@ TEST(ClapController, ProcessingAllocatesNothing) {
     controller->SetParameterFromEditor(3, 1.0);
     controller->TransmitControllerState(false);
 
-    countingAllocations = true;
+    AllocationCounter counter;
     for (int i = 0; i < 8; ++i) controller->Process(block.process);
-    countingAllocations = false;
-    EXPECT_EQ(allocationsSeen, 0);
+    EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(block.events.midiOut.size(), 18u + 19u);
 }
 

@@ -4,29 +4,9 @@
 #include "core/NoteToMidi.h"
 #include "core/PacedTransmission.h"
 #include "core/TimeOrderedRelease.h"
+#include "lib/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocationsSeen = 0;
-
-void* Allocate(std::size_t size) {
-    if (countingAllocations) ++allocationsSeen;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -40,8 +20,7 @@ TEST(PacingAllocation, BlocksOfAutomationTransmissionAndNotesAllocateNothing) {
     long sent = 0;
     auto send = [&](const IMidiMessage&) { ++sent; };
 
-    allocationsSeen = 0;
-    countingAllocations = true;
+    AllocationCounter counter;
     for (int block = 0; block < 2000; ++block) {
         if (block % 100 == 0) transmission.Start(list, 18, 3);
         for (std::int32_t offset = 0; offset < 256; offset += 16) {
@@ -55,8 +34,7 @@ TEST(PacingAllocation, BlocksOfAutomationTransmissionAndNotesAllocateNothing) {
         pacer.EndBlock(256);
         transmission.EndBlock(256);
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocationsSeen, 0);
+    EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(sent, 2000);
 }
 
