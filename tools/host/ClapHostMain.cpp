@@ -4,10 +4,9 @@
 #include "ClapHostServices.h"
 #include "ClapScript.h"
 #include "ModuleLoader.h"
+#include "ScriptRunner.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,33 +37,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return !options.modulePath.empty();
 }
 
-bool RunStream(std::istream& stream, ClapScript& script) {
-    bool succeeded = true;
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        succeeded = script.RunLine(line) && succeeded;
-    }
-    return succeeded;
-}
-
-bool RunScript(const Options& options, ClapScript& script) {
-    bool succeeded = true;
-    if (options.scriptPath == "-") {
-        succeeded = RunStream(std::cin, script);
-    } else if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath);
-        if (!file) {
-            std::printf("error: cannot read the script %s\n", options.scriptPath.c_str());
-            return false;
-        }
-        succeeded = RunStream(file, script);
-    }
-    std::vector<std::string> commands = options.commands;
-    if (commands.empty() && options.scriptPath.empty()) commands = {"open", "report", "params", "close"};
-    for (const std::string& command : commands) succeeded = script.RunLine(command) && succeeded;
-    return succeeded;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +61,8 @@ int main(int argc, char** argv) {
     ClapHostServices host;
     host.SetTrace(options.trace);
     ClapScript script(module, options.modulePath, host);
-    const bool succeeded = RunScript(options, script);
+    const bool succeeded = RunScriptAndCommands(options.scriptPath, options.commands,
+                                                {"open", "report", "params", "close"}, script);
     script.Finish();
     std::fflush(stdout);
     return succeeded ? 0 : 1;

@@ -6,11 +6,10 @@
 #include "HostScript.h"
 #include "ModuleLoader.h"
 #include "ScriptExtension.h"
+#include "ScriptRunner.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,32 +58,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return !options.modulePath.empty();
 }
 
-bool RunStream(std::istream& stream, HostScript& script) {
-    bool succeeded = true;
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        succeeded = script.RunLine(line) && succeeded;
-    }
-    return succeeded;
-}
-
-bool RunScript(const Options& options, HostScript& script) {
-    if (options.scriptPath == "-") return RunStream(std::cin, script);
-    if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath);
-        if (!file) {
-            std::printf("error: cannot read the script %s\n", options.scriptPath.c_str());
-            return false;
-        }
-        if (!RunStream(file, script)) return false;
-    }
-    std::vector<std::string> commands = options.commands;
-    if (commands.empty() && options.scriptPath.empty()) commands = {"open", "report", "close"};
-    bool succeeded = true;
-    for (const std::string& command : commands) succeeded = script.RunLine(command) && succeeded;
-    return succeeded;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +83,8 @@ int main(int argc, char** argv) {
     HostScript script(module, host);
     const std::unique_ptr<ScriptExtension> extension = MakePlatformExtension(module, host);
     script.SetExtension(extension.get());
-    const bool succeeded = RunScript(options, script);
+    const bool succeeded =
+        RunScriptAndCommands(options.scriptPath, options.commands, {"open", "report", "close"}, script);
     script.Finish();
     std::fflush(stdout);
     return succeeded ? 0 : 1;
