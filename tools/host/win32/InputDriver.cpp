@@ -63,10 +63,11 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
 
 // Absolute coordinates are 0..65535 across the screen; the system maps them back with
 // (value × screen size) >> 16, which this rounding inverts exactly.
-void MovePointer(POINT screen) {
+// `buttons` pressed or released at the same place carry it in the same event.
+void MovePointer(POINT screen, DWORD buttons = 0) {
     const LONG width = GetSystemMetrics(SM_CXSCREEN);
     const LONG height = GetSystemMetrics(SM_CYSCREEN);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (screen.x * 65536 + width - 1) / width,
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons, (screen.x * 65536 + width - 1) / width,
               (screen.y * 65536 + height - 1) / height);
 }
 
@@ -229,8 +230,7 @@ bool InputDriver::RunStep(const InputStep& step) {
     if (step.verb == "move") {
         MovePointer(at(0));
     } else if (step.verb == "down" || step.verb == "up") {
-        MovePointer(at(0));
-        SendMouse(step.verb == "down" ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+        MovePointer(at(0), step.verb == "down" ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
     } else if (step.verb == "click") {
         PressButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, at(0));
     } else if (step.verb == "rclick") {
