@@ -104,8 +104,7 @@ TEST_P(HandleDragTest, WindowFollowsThePointerDiagonally) {
     EXPECT_EQ(settings_.ReadGuiScaleFile(), std::string("[gui]\nguiscale=") + GetParam().stored + "\n");
     const IBounds handle = Resize().Bounds();
     EXPECT_EQ(handle.right, GetParam().width);
-    EXPECT_GE(handle.bottom, GetParam().height - 1) << "truncation may leave one pixel below";
-    EXPECT_LE(handle.bottom, GetParam().height);
+    EXPECT_EQ(handle.bottom, GetParam().height);
     EXPECT_EQ(handle.Width(), handle.Height());
     EXPECT_GE(handle.Width(), 16);
 }
@@ -390,6 +389,33 @@ TEST_F(GuiScaleTest, MissingConfigFoldersAreMadeAndTheScaleIsKept) {
     EXPECT_TRUE(fs::exists(home + "/.config/Brackenmoor/Brackenmoor's Morvane Controller v1.0.0/GuiScale.ini"));
     EXPECT_EQ(fs::status(home + "/.config").permissions() & fs::perms::all, fs::perms::owner_all);
 }
+
+struct CornerCase {
+    double hostScale;
+    std::pair<int, int> opened;
+    std::pair<int, int> dragTo;
+    std::pair<int, int> dragged;
+};
+
+class CornerPixelTest : public GuiScaleTest, public ::testing::WithParamInterface<CornerCase> {};
+
+// The stored scale is the one a drag to (500, 453) leaves: the window's sides over the shown
+// scale are no whole numbers of design pixels, yet the handle covers the window's last pixel.
+TEST_P(CornerPixelTest, APressOnTheWindowsLastPixelTakesTheHandle) {
+    MakeInstance("[gui]\nguiscale=1.2506561679790027\n");
+    Resize().SetHostScale(GetParam().hostScale);
+    OpenEditor();
+    ASSERT_EQ(EditorSize(), GetParam().opened);
+    Window().Press(GetParam().opened.first - 1, GetParam().opened.second - 1);
+    Window().Move(GetParam().dragTo.first, GetParam().dragTo.second, platform::ScriptedWindowServices::Left());
+    Window().Release(GetParam().dragTo.first, GetParam().dragTo.second);
+    EXPECT_EQ(EditorSize(), GetParam().dragged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CornerPixelTest,
+                         ::testing::Values(CornerCase{1.0, {500, 452}, {600, 543}, {600, 543}},
+                                           CornerCase{1.5, {750, 679}, {700, 700}, {734, 665}}),
+                         [](const auto& info) { return "HostScale" + std::to_string(int(info.param.hostScale * 10)); });
 
 // A host's display scale (CLAP's set_scale) multiplies the window; the file keeps the user's
 // scale, which the corner handle sets from the window's size divided by the host's factor.

@@ -184,15 +184,15 @@ void IGuiResize::RescaleControls(double scale, int width, int height) {
         control.Hide(false);
         control.MarkDirty(false);
     }
-    MakeHandleSquare();
+    MakeHandleSquare(width, height);
 }
 
-// The handle keeps its bottom-right corner and becomes a square of its shorter side, at
-// least kHandleSize.
-void IGuiResize::MakeHandleSquare() {
+// The handle becomes a square of its shorter side, at least kHandleSize, in the window's
+// corner: its design rectangle, scaled, can end a pixel or two short of the window when the
+// window's sides are no whole numbers of design pixels.
+void IGuiResize::MakeHandleSquare(int windowWidth, int windowHeight) {
     const int side = std::max(std::min(bounds_.Width(), bounds_.Height()), kHandleSize);
-    const IBounds square{bounds_.right - side, bounds_.bottom - side, bounds_.right,
-                         bounds_.bottom};
+    const IBounds square{windowWidth - side, windowHeight - side, windowWidth, windowHeight};
     SetWindowBounds(square, square);
 }
 

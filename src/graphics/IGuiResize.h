@@ -76,7 +76,7 @@ private:
     void WriteLayoutValues();
     void TakeOverLayoutValues();
     void RescaleControls(double scale, int width, int height);
-    void MakeHandleSquare();
+    void MakeHandleSquare(int windowWidth, int windowHeight);
     bool IsUsableOpenScale(double scale) const;
 
     IGraphics& graphics_;
