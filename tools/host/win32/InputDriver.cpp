@@ -62,8 +62,9 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
 }
 
 // Absolute coordinates are 0..65535 across the screen; the system maps them back with
-// (value × screen size) >> 16, which this rounding inverts exactly.
-// `buttons` pressed or released at the same place carry it in the same event.
+// (value × screen size) >> 16, which this rounding inverts exactly. Buttons pressed or
+// released there go in the same event, so that they carry the place: under Wine a button
+// sent apart from the move could still be reported where the pointer was before.
 void MovePointer(POINT screen, DWORD buttons = 0) {
     const LONG width = GetSystemMetrics(SM_CXSCREEN);
     const LONG height = GetSystemMetrics(SM_CYSCREEN);
