@@ -405,17 +405,21 @@ TEST_P(CornerPixelTest, APressOnTheWindowsLastPixelTakesTheHandle) {
     MakeInstance("[gui]\nguiscale=1.2506561679790027\n");
     Resize().SetHostScale(GetParam().hostScale);
     OpenEditor();
-    ASSERT_EQ(EditorSize(), GetParam().opened);
-    Window().Press(GetParam().opened.first - 1, GetParam().opened.second - 1);
-    Window().Move(GetParam().dragTo.first, GetParam().dragTo.second, platform::ScriptedWindowServices::Left());
-    Window().Release(GetParam().dragTo.first, GetParam().dragTo.second);
+    const auto [width, height] = GetParam().opened;
+    const auto [x, y] = GetParam().dragTo;
+    ASSERT_EQ(EditorSize(), std::make_pair(width, height));
+    Window().Press(width - 1, height - 1);
+    Window().Move(x, y, platform::ScriptedWindowServices::Left());
+    Window().Release(x, y);
     EXPECT_EQ(EditorSize(), GetParam().dragged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, CornerPixelTest,
                          ::testing::Values(CornerCase{1.0, {500, 452}, {600, 543}, {600, 543}},
                                            CornerCase{1.5, {750, 679}, {700, 700}, {734, 665}}),
-                         [](const auto& info) { return "HostScale" + std::to_string(int(info.param.hostScale * 10)); });
+                         [](const auto& info) {
+                             return "HostScale" + std::to_string(int(info.param.hostScale * 10));
+                         });
 
 // A host's display scale (CLAP's set_scale) multiplies the window; the file keeps the user's
 // scale, which the corner handle sets from the window's size divided by the host's factor.

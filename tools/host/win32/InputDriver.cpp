@@ -68,8 +68,8 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
 void MovePointer(POINT screen, DWORD buttons = 0) {
     const LONG width = GetSystemMetrics(SM_CXSCREEN);
     const LONG height = GetSystemMetrics(SM_CYSCREEN);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons, (screen.x * 65536 + width - 1) / width,
-              (screen.y * 65536 + height - 1) / height);
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons,
+              (screen.x * 65536 + width - 1) / width, (screen.y * 65536 + height - 1) / height);
 }
 
 void SendKey(WORD key, bool down) {
