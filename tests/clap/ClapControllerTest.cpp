@@ -269,6 +269,58 @@ TEST(ClapController, AGestureEndsWhenItsDragIsCutShort) {
     }
 }
 
+struct RequestCounts {
+    int callbacks = 0;
+    int flushes = 0;
+};
+
+void CountCallback(const clap::Host* host) { ++static_cast<RequestCounts*>(host->hostData)->callbacks; }
+void CountFlush(const clap::Host* host) { ++static_cast<RequestCounts*>(host->hostData)->flushes; }
+void NoRescan(const clap::Host*, std::uint32_t) {}
+void NoClear(const clap::Host*, clap::Id, std::uint32_t) {}
+
+const void* ParamsOnly(const clap::Host*, const char* id) {
+    static const clap::HostParams kParams = {&NoRescan, &NoClear, &CountFlush};
+    return std::strcmp(id, clap::kExtParams) == 0 ? &kParams : nullptr;
+}
+
+// An edit made while the host processed, which its last block did not take, reaches it
+// through a flush once it stops processing.
+TEST(ClapController, AnEditTheLastBlockMissedReachesTheHostThroughAFlush) {
+    RequestCounts requests;
+    const clap::Host host = {clap::kVersion, &requests, "test", "", "", "1.0.0", &ParamsOnly, &NoRequest, &NoRequest,
+                             &CountCallback};
+    ClapController controller(&host);
+    controller.Init();
+    controller.Activate(48000);
+    controller.StartProcessing();
+    controller.SetParameterFromEditor(15, 0.0);
+    EXPECT_EQ(requests.flushes, 0);
+    controller.StopProcessing();
+    ASSERT_EQ(requests.callbacks, 1);
+    controller.OnMainThread();
+    EXPECT_EQ(requests.flushes, 1);
+    Block block;
+    controller.Flush(&block.events.inList, &block.events.outList);
+    EXPECT_EQ(block.Told(), "b15 v15=1 e15");
+}
+
+// A drag that the host's destroy cuts short asks the host for nothing more.
+TEST(ClapController, TheHostHearsNothingFromAnInstanceItDestroys) {
+    RequestCounts requests;
+    const clap::Host host = {clap::kVersion, &requests, "test", "", "", "1.0.0", &ParamsOnly, &NoRequest, &NoRequest,
+                             &CountCallback};
+    auto controller = std::make_unique<ClapController>(&host);
+    controller->Init();
+    platform::ScriptedWindowServices& window = OpenScriptedEditor(*controller);
+    const IBounds& track = TrackOf(*controller, 15);
+    window.Press(track.left + track.Width() / 2, (track.top + track.bottom) / 2);
+    const int flushes = requests.flushes;
+    EXPECT_GT(flushes, 0);
+    controller.reset();
+    EXPECT_EQ(requests.flushes, flushes);
+}
+
 TEST(ClapController, TheMainMenuEndsWithTransmitOnProjectLoad) {
     ClapController controller(&kHost);
     const auto* mainMenu = dynamic_cast<const IBasicMainMenu*>(controller.Graphics().ControlAt(1));
