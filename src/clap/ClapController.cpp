@@ -56,7 +56,12 @@ ClapController::ClapController(const clap::Host* host)
     BuildEditor(nullptr);
 }
 
-ClapController::~ClapController() { DestroyEditor(); }
+// The host hears nothing more from an instance it destroys, not even of a gesture that the
+// closing editor ends.
+ClapController::~ClapController() {
+    destroying_ = true;
+    DestroyEditor();
+}
 
 // ---- Thread rules ----
 
@@ -122,9 +127,11 @@ bool ClapController::StartProcessing() {
     return true;
 }
 
+// An edit made while the host still processed reaches it through a flush now.
 void ClapController::StopProcessing() {
     CheckAudioThread("stop_processing");
     processing_ = false;
+    if (edits_.Waiting()) RequestMainThread();
 }
 
 void ClapController::Reset() {
@@ -157,27 +164,26 @@ void ClapController::PushKnownMidi(const clap::OutputEvents* out, const IMidiMes
     }
 }
 
-void ClapController::PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const {
+bool ClapController::PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const {
     clap::ParamValueEvent event{};
     event.header = {sizeof event, time, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
     event.paramId = clap::Id(index);
     event.noteId = -1;
     event.portIndex = event.channel = event.key = -1;
     event.value = value;
-    out->tryPush(out, &event.header);
+    return out->tryPush(out, &event.header);
 }
 
 void ClapController::PushEdits(const clap::OutputEvents* out) {
-    HostEditQueue::Edit edit;
-    while (edits_.Pop(edit)) {
+    edits_.Deliver([this, out](HostEditGestures::Event event, int index, double value) {
+        if (event == HostEditGestures::Event::kValue) return PushHostValue(out, index, value, 0);
         clap::ParamGestureEvent gesture{};
-        gesture.header = {sizeof gesture, 0, clap::kCoreEventSpaceId, clap::kEventParamGestureBegin, 0};
-        gesture.paramId = clap::Id(edit.index);
-        out->tryPush(out, &gesture.header);
-        PushHostValue(out, edit.index, edit.value, 0);
-        gesture.header.type = clap::kEventParamGestureEnd;
-        out->tryPush(out, &gesture.header);
-    }
+        const auto type = event == HostEditGestures::Event::kBegin ? clap::kEventParamGestureBegin
+                                                                   : clap::kEventParamGestureEnd;
+        gesture.header = {sizeof gesture, 0, clap::kCoreEventSpaceId, std::uint16_t(type), 0};
+        gesture.paramId = clap::Id(index);
+        return out->tryPush(out, &gesture.header);
+    });
 }
 
 // What the editor and the host's other threads sent, and what a flush left, go out at the
@@ -336,6 +342,7 @@ void ClapController::OnMainThread() {
         hostGui_->requestResize(host_, std::uint32_t(editorWidth_.load()), std::uint32_t(editorHeight_.load()));
     }
     if (rescanValues_.exchange(false) && hostParams_ != nullptr) hostParams_->rescan(host_, clap::kParamRescanValues);
+    if (edits_.Waiting()) RequestFlushUnlessProcessing();
 }
 
 // ---- Params ----
@@ -375,13 +382,37 @@ void ClapController::MirrorCoreValues() {
 
 // ---- IEffectBase ----
 
+bool ClapController::IsAnnounced(int index) const {
+    return index >= 0 && index < ClapAutomationTable::kMostParameters && parameterList_.IndexOf(clap::Id(index)) >= 0;
+}
+
+void ClapController::RequestFlushUnlessProcessing() {
+    if (!processing_ && !destroying_ && hostParams_ != nullptr) hostParams_->requestFlush(host_);
+}
+
+// Editor thread: a drag on the parameter's row begins; its values go to the host as one gesture.
+void ClapController::BeginParameterGesture(int index) {
+    if (!IsAnnounced(index)) return;
+    LockGuard guard(lock_);
+    edits_.Begin(index);
+}
+
+void ClapController::EndParameterGesture(int index) {
+    if (!IsAnnounced(index)) return;
+    {
+        LockGuard guard(lock_);
+        edits_.End(index);
+    }
+    RequestFlushUnlessProcessing();
+}
+
 // Editor thread, with the lock held.
 void ClapController::ReportParameterToHost(int index, double) {
-    if (index < 0 || index >= ClapAutomationTable::kMostParameters || parameterList_.IndexOf(clap::Id(index)) < 0) return;
+    if (!IsAnnounced(index)) return;
     const double value = Parameter(index).value;
     values_[std::size_t(index)].store(value, std::memory_order_relaxed);
-    edits_.TryPush({index, value});
-    if (!processing_ && hostParams_ != nullptr) hostParams_->requestFlush(host_);
+    edits_.Set(index, value);
+    RequestFlushUnlessProcessing();
 }
 
 void ClapController::NotifyHostOfProgramChange() {
@@ -499,6 +530,7 @@ bool ClapController::GuiCreate(const char* api, bool isFloating) {
     return true;
 }
 
+// A gesture the editor left open ends with it.
 void ClapController::GuiDestroy() {
     CheckMainThread("gui.destroy");
     if (windowOpen_ && editor_ != nullptr) {
@@ -507,6 +539,11 @@ void ClapController::GuiDestroy() {
     }
     windowOpen_ = false;
     guiCreated_ = false;
+    {
+        LockGuard guard(lock_);
+        edits_.EndAll();
+    }
+    if (edits_.Waiting()) RequestFlushUnlessProcessing();
 }
 
 // Before the window opens, the size it will open at.

@@ -4,7 +4,7 @@
 #include "clap/ClapInterface.h"
 #include "clap/ClapParameterList.h"
 #include "core/AutomationPacer.h"
-#include "core/HostEditQueue.h"
+#include "core/HostEditGestures.h"
 #include "core/MidiHandOverQueue.h"
 #include "core/PacedTransmission.h"
 #include "core/TransmissionSlot.h"
@@ -23,7 +23,7 @@
 // for its short work; the audio thread (process, flush while active) never waits: it owns the
 // pacing, reads the host's values from its own copy (`values_`) and the automation table, and
 // only tries the lock to hand its changes to the core, or leaves them for the main thread.
-// The editor's thread hands its messages and edits over through lock-free queues.
+// The editor's thread hands its messages and edits over without a lock.
 class ClapController final : public IEffectBase {
 public:
     explicit ClapController(const clap::Host* host);
@@ -70,6 +70,8 @@ public:
     void Log(std::int32_t severity, const char* text) const;
 
     // ---- IEffectBase ----
+    void BeginParameterGesture(int index) override;
+    void EndParameterGesture(int index) override;
     void ReportParameterToHost(int index, double normalized) override;
     void NotifyHostOfProgramChange() override;
     bool SendMidiMessage(const IMidiMessage& message) override;
@@ -95,7 +97,11 @@ private:
     void PushMidi(const clap::OutputEvents* out, const IMidiMessage& message);
     void PushKnownMidi(const clap::OutputEvents* out, const IMidiMessage& message);
     void PushEdits(const clap::OutputEvents* out);
-    void PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const;
+    bool IsAnnounced(int index) const;
+    // Editor thread (or the host's main thread): what the user changed waits for the host's
+    // next flush unless the host processes.
+    void RequestFlushUnlessProcessing();
+    bool PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const;
     void TakeOthersMessages(const clap::OutputEvents* out);
     // The host's values the audio thread took, into the core (with the lock held).
     void ApplyHostValuesToCore();
@@ -130,7 +136,7 @@ private:
     int flushedCount_ = 0;
     TransmissionSlot transmission_;
     MidiHandOverQueue handOver_;      // other threads' messages for the audio thread
-    HostEditQueue edits_;             // the editor's edits for the host
+    HostEditGestures edits_;          // the editor's edits for the host
 
     std::atomic<bool> active_{false};
     std::atomic<bool> processing_{false};
@@ -139,6 +145,7 @@ private:
     std::atomic<bool> rescanValues_{false};
     std::atomic<bool> resizeWaiting_{false};
     std::atomic<bool> callbackRequested_{false};
+    std::atomic<bool> destroying_{false};
     std::atomic<int> editorWidth_{0};
     std::atomic<int> editorHeight_{0};
     bool guiCreated_ = false;

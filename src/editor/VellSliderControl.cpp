@@ -94,6 +94,7 @@ void VellSliderControl::MousePressed(int x, int y, const IMouseKeys& /*keys*/) {
         }
         return;
     }
+    BeginGesture();
     PositionFromPointer(x, false);
 }
 
@@ -129,8 +130,10 @@ void VellSliderControl::PositionFromPointer(int x, bool dragging) {
 void VellSliderControl::MouseDoubleClicked(int, int, const IMouseKeys&) {
     if (!Plugin()->IsValidParameter(ParamIndex())) return;
     const IParameter& parameter = BoundParameter();
+    BeginGesture();
     TakeValueFromUser(parameter.NormalizedOf(parameter.DefaultInRange()));
     MarkDirty(true);
+    EndGesture();
 }
 
 // The wheel works over the track and the value text, not over the name.

@@ -19,8 +19,7 @@ int EditorEventRouter::FindTarget(int x, int y) const {
     return -1;
 }
 
-// Edits are reported to the host only for parameters it was told of, and this plugin tells
-// it of none, so presses and releases send no begin or end of an edit.
+// A press ends what an earlier press left captured, whose release never came.
 void EditorEventRouter::Press(int x, int y, const IMouseKeys& keys) {
     ReleaseCapture();
     const int target = FindTarget(x, y);
@@ -35,7 +34,10 @@ void EditorEventRouter::Release(int x, int y, const IMouseKeys& keys) {
     const int target = captured_ >= 0 ? captured_ : FindTarget(x, y);
     captured_ = -1;
     lastX_ = -1;
-    if (IControl* control = At(target)) control->MouseReleased(x, y, keys);
+    if (IControl* control = At(target)) {
+        control->MouseReleased(x, y, keys);
+        control->EndGesture();
+    }
 }
 
 void EditorEventRouter::Drag(int x, int y, const IMouseKeys& keys) {
@@ -83,6 +85,7 @@ bool EditorEventRouter::Key(int x, int y, int virtualKey) {
 }
 
 void EditorEventRouter::ReleaseCapture() {
+    if (IControl* control = At(captured_)) control->EndGesture();
     captured_ = -1;
     lastX_ = -1;
     lastY_ = -1;

@@ -30,7 +30,8 @@ public:
     void PointerLeftWindow();
     // Maps a virtual key to the controls' key code and offers it; false when not taken.
     bool Key(int x, int y, int virtualKey);
-    // Forgets the captured control and the last position (a popup menu takes over).
+    // Forgets the captured control, ending its gesture, and the last position (a popup menu
+    // takes over, the capture was lost, the window closes).
     void ReleaseCapture();
 
     // The controls' code of a virtual key, or -1 for a key they never see.

@@ -67,6 +67,18 @@ void IControl::MarkDirty(bool push) {
     if (graphics_ && plugin_->IsValidParameter(paramIndex_)) graphics_->ShowValue(paramIndex_, shown);
 }
 
+void IControl::BeginGesture() {
+    if (inGesture_ || paramIndex_ < 0 || !plugin_) return;
+    inGesture_ = true;
+    plugin_->BeginParameterGesture(paramIndex_);
+}
+
+void IControl::EndGesture() {
+    if (!inGesture_) return;
+    inGesture_ = false;
+    plugin_->EndParameterGesture(paramIndex_);
+}
+
 void IControl::Place(const IBounds& design, const IBounds& designMouse, double scale) {
     designBounds_ = design;
     designMouseBounds_ = designMouse;

@@ -39,6 +39,9 @@ public:
     // value to the plugin as the user's change.
     virtual void MarkDirty(bool push);
     virtual void MarkClean() { dirty_ = false; }
+    // Editor thread: ends the gesture this control began, if one is open (the pointer was
+    // released, the capture lost or the window closed).
+    void EndGesture();
     virtual bool IsDirty() const { return dirty_; }
 
     // Called by the graphics object when it takes the control into its list.
@@ -73,6 +76,9 @@ public:
     int EntryLengthLimit() const { return entryLengthLimit_; }
 
 protected:
+    // Editor thread: the values this control pushes until EndGesture are one continuous
+    // change of its parameter for the host.
+    void BeginGesture();
     IGraphics* Graphics() const { return graphics_; }
     IEditorDelegate* Plugin() const { return plugin_; }
 
@@ -94,4 +100,5 @@ private:
     bool redrawRequested_ = false;
     bool hidden_ = false;
     bool greyed_ = false;
+    bool inGesture_ = false;
 };

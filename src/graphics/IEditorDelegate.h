@@ -19,6 +19,12 @@ public:
     // Editor thread. The user changed a value in the editor. Returns the parameter's new
     // value (natural units; 0 for an index out of range), which the value texts show.
     virtual double SetParameterFromEditor(int index, double normalized) = 0;
+    // Editor thread (the host's thread when the editor closes): the user begins and ends one
+    // continuous change of a parameter, such as a drag on its row. The values set between
+    // them are one gesture for a host that records them; a value set outside them is a
+    // gesture of its own. Every begin is followed by its end.
+    virtual void BeginParameterGesture(int /*index*/) {}
+    virtual void EndParameterGesture(int /*index*/) {}
     // Editor thread: the editor took a new size.
     virtual void ResizeEditorWindow(int width, int height) = 0;
     // Editor thread: the controls take the values posted since the last call. Takes no lock.

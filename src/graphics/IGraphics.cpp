@@ -195,6 +195,7 @@ bool IGraphics::OpenWindow(void* parent) {
 
 void IGraphics::CloseWindow() {
     services_->StopServing();
+    router_.ReleaseCapture();
     entry_.Close(*services_);
     services_->CloseWindow();
 }

@@ -94,6 +94,7 @@ public:
     void DoubleClicked(int x, int y, const IMouseKeys& keys) override;
     void WheelTurned(int x, int y, const IMouseKeys& keys, int delta) override;
     void PointerLeftWindow() override;
+    void MouseCaptureLost() override { router_.ReleaseCapture(); }
     bool KeyPressed(int x, int y, int virtualKey) override;
     void TimerTick() override;
     void PaintArea(const IBounds& area) override;

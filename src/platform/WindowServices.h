@@ -73,6 +73,9 @@ public:
     virtual void WheelTurned(int x, int y, const IMouseKeys& keys, int delta) = 0;
     // The pointer left the window (asked for with TrackMouseLeave).
     virtual void PointerLeftWindow() = 0;
+    // The mouse capture went elsewhere, or the window was hidden or went, before the button
+    // was released.
+    virtual void MouseCaptureLost() = 0;
     // A key went down. False: the editor did not take it, and the implementation passes it
     // on to the host's top-level window (as it does with every key release).
     virtual bool KeyPressed(int x, int y, int virtualKey) = 0;

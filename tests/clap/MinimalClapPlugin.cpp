@@ -10,8 +10,9 @@
 // that the host watches through posix-fd-support, on Windows a child window served by the
 // host's message loop. A press in it is an edit; while it is open the timer edits nothing.
 // Its misbehaving twin breaks the rules the host checks: it calls the host from inside
-// create_plugin and asks for a flush on the audio thread, and its blocks change the audio and
-// push events outside the block and out of order.
+// create_plugin and asks for a flush on the audio thread, and its blocks change the audio,
+// end a gesture never begun and begin one never ended, and push events outside the block
+// and out of order.
 
 #include "clap/ClapInterface.h"
 #include "clap/ClapStateStreamIo.h"
@@ -341,6 +342,12 @@ std::int32_t MinimalPlugin::Process(const clap::Plugin* plugin, const clap::Proc
 
 void MinimalPlugin::Misbehave(const clap::Process& process) const {
     if (hostParams_ != nullptr) hostParams_->requestFlush(host_);
+    clap::ParamGestureEvent gesture{};
+    gesture.header = {sizeof gesture, 0, clap::kCoreEventSpaceId, clap::kEventParamGestureEnd, 0};
+    gesture.paramId = kLevelId;
+    process.outEvents->tryPush(process.outEvents, &gesture.header);
+    gesture.header.type = clap::kEventParamGestureBegin;
+    process.outEvents->tryPush(process.outEvents, &gesture.header);
     const IMidiMessage late{std::int32_t(process.framesCount), 0xB0, 1, 2};
     PushMidi(process.outEvents, late);
     PushMidi(process.outEvents, IMidiMessage{0, 0xB0, 1, 3});

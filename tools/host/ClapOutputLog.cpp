@@ -54,7 +54,31 @@ bool ClapOutputLog::Push(const clap::EventHeader& event) {
     }
     lastTime_ = event.time;
     lines_.push_back("out " + std::to_string(event.time) + ": " + Describe(event));
+    FollowGesture(event);
     return true;
+}
+
+void ClapOutputLog::FollowGesture(const clap::EventHeader& event) {
+    const bool begins = event.type == clap::kEventParamGestureBegin;
+    if (event.spaceId != clap::kCoreEventSpaceId || (!begins && event.type != clap::kEventParamGestureEnd) ||
+        event.size < sizeof(clap::ParamGestureEvent)) {
+        return;
+    }
+    const clap::Id id = Copy<clap::ParamGestureEvent>(event).paramId;
+    if (begins && !openGestures_.insert(id).second) {
+        broken_.push_back("a gesture-begin of " + std::to_string(id) + " while its gesture is open");
+    } else if (!begins && openGestures_.erase(id) == 0) {
+        broken_.push_back("a gesture-end of " + std::to_string(id) + " without its gesture-begin");
+    }
+}
+
+bool ClapOutputLog::EndSession() {
+    for (const clap::Id id : openGestures_) {
+        std::printf("host: output rule broken: the plugin went with the gesture of %u open\n", id);
+    }
+    const bool closed = openGestures_.empty();
+    openGestures_.clear();
+    return closed;
 }
 
 std::string ClapOutputLog::Describe(const clap::EventHeader& event) {

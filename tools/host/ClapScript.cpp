@@ -165,22 +165,23 @@ bool ClapScript::Open(const Arguments& args) {
     return true;
 }
 
-void ClapScript::Destroy() {
+bool ClapScript::Destroy() {
     plugin_->destroy(plugin_);
     plugin_ = nullptr;
     active_ = processing_ = false;
     queue_.Clear();
     entry_->deinit();
     host_.Forget();
+    return output_.EndSession();
 }
 
 bool ClapScript::Close(const Arguments&) {
     if (window_) RunLine("gui-close");
     if (processing_) RunLine("stop-processing");
     if (active_) RunLine("deactivate");
-    Destroy();
+    const bool closed = Destroy();
     std::printf("close: done\n");
-    return true;
+    return closed;
 }
 
 bool ClapScript::Report(const Arguments&) {

@@ -75,7 +75,8 @@ private:
     // flush, the timers at their periods, the descriptors, a requested resize.
     void ServeWhilePumping();
     bool LoadState(std::vector<std::uint8_t> bytes);
-    void Destroy();
+    // False when the plugin left a gesture open.
+    bool Destroy();
 
     ModuleLoader& module_;
     std::string modulePath_;

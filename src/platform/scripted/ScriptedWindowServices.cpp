@@ -84,6 +84,11 @@ void ScriptedWindowServices::Wheel(int x, int y, int delta, IMouseKeys keys) {
 
 void ScriptedWindowServices::LeaveWindow() { Events().PointerLeftWindow(); }
 
+void ScriptedWindowServices::LoseCapture() {
+    captured_ = false;
+    Events().MouseCaptureLost();
+}
+
 bool ScriptedWindowServices::Key(int virtualKey, int x, int y) {
     const bool taken = Events().KeyPressed(x, y, virtualKey);
     if (!taken) forwardedKeys_.push_back(virtualKey);

@@ -49,6 +49,8 @@ public:
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 4);
     void Wheel(int x, int y, int delta, IMouseKeys keys = {});
     void LeaveWindow();
+    // Another window takes the mouse capture while a button is held.
+    void LoseCapture();
     // A key press; true when the editor took it (otherwise it went on to the host).
     bool Key(int virtualKey, int x = 0, int y = 0);
     void Tick(int count = 1);

@@ -102,6 +102,7 @@ void IGraphicsWin::WindowCreated(HWND window) {
 // Also reached when the host destroys its own window, and the editor's with it, without
 // closing the editor first.
 void IGraphicsWin::WindowDestroyed() {
+    events_.MouseCaptureLost();
     DropOpenEntry();
     KillTimer(window_, kRedrawTimer);
     entryField_.Close();
@@ -223,7 +224,10 @@ void IGraphicsWin::CaptureMouse() {
 }
 
 void IGraphicsWin::ReleaseMouse() {
-    if (HasMouseCapture()) ReleaseCapture();
+    if (!HasMouseCapture()) return;
+    releasingCapture_ = true;
+    ReleaseCapture();
+    releasingCapture_ = false;
 }
 
 bool IGraphicsWin::HasMouseCapture() const { return window_ && GetCapture() == window_; }
@@ -331,6 +335,9 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_MOUSELEAVE:
         events_.PointerLeftWindow();
+        return 0;
+    case WM_CAPTURECHANGED:  // lParam: the window that takes the capture
+        if (!releasingCapture_ && reinterpret_cast<HWND>(lParam) != window_) events_.MouseCaptureLost();
         return 0;
     case WM_CTLCOLOREDIT:
         if (!entryField_.IsOpen()) break;

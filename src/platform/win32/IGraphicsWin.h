@@ -81,6 +81,7 @@ private:
     HWND parent_ = nullptr;
     bool classHeld_ = false;
     bool crashWriterInstalled_ = false;
+    bool releasingCapture_ = false;
     UINT timerPeriod_ = 8;
     GdiBackBuffer backBuffer_;
     GdiTextRenderer text_;

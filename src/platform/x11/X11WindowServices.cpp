@@ -161,6 +161,7 @@ void X11WindowServices::WindowGone() {
         thread_.Stop();
         return;
     }
+    LoseCapture();
     DropEntryField();
     thread_.Stop();
     DestroyWindow();
@@ -181,7 +182,14 @@ void X11WindowServices::Hidden() {
         hiding_ = true;
         return;
     }
+    LoseCapture();
     DropEntryField();
+}
+
+// The server ends a grab when its window is unmapped or destroyed.
+void X11WindowServices::LoseCapture() {
+    captured_ = false;
+    Events().MouseCaptureLost();
 }
 
 void X11WindowServices::DropEntryField() {

@@ -81,6 +81,7 @@ private:
     void WindowGone();
     void ConnectionLost();
     void Hidden();
+    void LoseCapture();
     void DropEntryField();
     bool Hides(const XEvent& event) const;
     void WatchAncestors();
