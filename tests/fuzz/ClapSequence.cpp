@@ -8,12 +8,14 @@
 #include "ClapStateStream.h"
 #include "SequenceRequire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 extern "C" const clap::PluginEntry clap_entry;
 
@@ -282,6 +284,33 @@ void ClapSequence::Flush(ByteSource& source) {
     counts_.eventsIn += count;
     const std::vector<ClapThroughEvent> nothingPasses;
     if (out != nullptr) flushOutput_.Check(0, ranges_, &nothingPasses);
+    if (in != nullptr) CheckFlushedValues(*in);
+}
+
+// Each parameter a flush brought holds the stepped value of its last event there.
+void ClapSequence::CheckFlushedValues(const clap::InputEvents& in) {
+    const auto* params = Find<clap::PluginParams>(clap::kExtParams);
+    std::vector<std::pair<clap::Id, double>> last;
+    for (std::uint32_t i = 0; i < in.size(&in); ++i) {
+        const clap::EventHeader* header = in.get(&in, i);
+        if (header == nullptr || header->spaceId != clap::kCoreEventSpaceId || header->type != clap::kEventParamValue ||
+            header->size < sizeof(clap::ParamValueEvent)) {
+            continue;
+        }
+        clap::ParamValueEvent event;
+        std::memcpy(&event, header, sizeof event);
+        if (!ranges_.IsAnnounced(event.paramId) || std::isnan(event.value)) continue;
+        std::erase_if(last, [&](const auto& entry) { return entry.first == event.paramId; });
+        last.emplace_back(event.paramId, event.value);
+    }
+    for (const auto& [id, value] : last) {
+        const clap::ParamInfo& info = *std::find_if(ranges_.Infos().begin(), ranges_.Infos().end(),
+                                                    [id = id](const clap::ParamInfo& entry) { return entry.id == id; });
+        double held = std::numeric_limits<double>::quiet_NaN();
+        Require(params->getValue(plugin_, id, &held) &&
+                    held == std::clamp(std::trunc(value), info.minValue, info.maxValue),
+                "a value flushed in is the parameter's stepped value");
+    }
 }
 
 void ClapSequence::Params(ByteSource& source) {

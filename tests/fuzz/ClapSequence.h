@@ -44,6 +44,7 @@ private:
     void ProcessOne(ByteSource& source);
     void ToggleAudioThread(ByteSource& source);
     void Flush(ByteSource& source);
+    void CheckFlushedValues(const clap::InputEvents& in);
     void Params(ByteSource& source);
     void TextRoundTrip(ByteSource& source);
     void Save(ByteSource& source);
