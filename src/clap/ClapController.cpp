@@ -26,7 +26,10 @@ bool Read(const clap::EventHeader& header, Event& event) {
 template <typename Sample>
 void CopyChannels(Sample* const* in, Sample* const* out, std::uint32_t channels, std::uint32_t frames) {
     for (std::uint32_t c = 0; c < channels; ++c) {
-        if (in[c] != out[c]) std::memmove(out[c], in[c], frames * sizeof(Sample));
+        // A host that leaves out a channel gets nothing written for it.
+        if (in[c] != nullptr && out[c] != nullptr && in[c] != out[c]) {
+            std::memmove(out[c], in[c], frames * sizeof(Sample));
+        }
     }
 }
 
@@ -292,6 +295,9 @@ void ClapController::HandleMidi(const clap::EventHeader& header, const clap::Out
     if (index < 0) return;
     const double value = automation_.ValueFor(index, message.data2);
     values_[std::size_t(index)].store(value, std::memory_order_relaxed);
+    // The core takes it as the latest value, after any automation earlier in the block.
+    hostValues_[std::size_t(index)].store(value, std::memory_order_relaxed);
+    hostValuesTaken_ |= 1u << index;
     PushHostValue(out, index, value, header.time);
     // The core follows on the channel the host may have just changed.
     const int channelIndex = automation_.ChannelIndex();

@@ -49,6 +49,8 @@ double IParameter::FromNormalized(double x) const {
 }
 
 void IParameter::ApplyNormalized(double x) {
+    // A position outside 0..1, or none, is the nearest end: the value stays in its range.
+    x = std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0);
     double v = FromNormalized(x);
     if (kind != kKindReal) v = std::floor(v / step + 0.5) * step;
     value = std::min(v, max);

@@ -144,6 +144,42 @@ TEST(ClapController, ProcessingAllocatesNothing) {
     EXPECT_GT(block.events.midiOut.size(), 18u + 19u);
 }
 
+// Automation and the synthesizer's own knob in one block: the later one is the setting's
+// value, for the host and the panel (and so the saved state) alike.
+TEST(ClapController, TheLaterOfAutomationAndAFollowedKnobIsTheValue) {
+    auto controller = ProcessingController();
+    Block block;
+    constexpr clap::Id kPolarity = 6;  // CC 43, "Down" at 100
+    const clap::ParamValueEvent automation{Header(sizeof(clap::ParamValueEvent), 10, clap::kEventParamValue),
+                                           kPolarity, nullptr, -1, -1, -1, -1, 0.0};
+    block.events.Add(automation);
+    const clap::MidiEvent knob{Header(sizeof(clap::MidiEvent), 20, clap::kEventMidi), 0, {0xB0, 43, 100}};
+    block.events.Add(knob);
+    controller->Process(block.process);
+    controller->OnMainThread();
+    double value = -1.0;
+    ASSERT_TRUE(controller->Value(kPolarity, value));
+    EXPECT_EQ(value, 3.0);
+    EXPECT_EQ(controller->Parameter(int(kPolarity)).value, 3.0);
+}
+
+// A host that leaves out a channel: the others still pass through.
+TEST(ClapController, AMissingChannelLeavesTheOthersPassing) {
+    auto controller = ProcessingController();
+    Block block;
+    std::vector<float> left(Block::kFrames, 0.25f);
+    std::vector<float> out(Block::kFrames, 0.0f);
+    float* in[2] = {nullptr, block.right.data()};
+    float* outs[2] = {left.data(), out.data()};
+    const clap::AudioBuffer input{in, nullptr, 2, 0, 0};
+    clap::AudioBuffer output{outs, nullptr, 2, 0, 0};
+    block.process.audioInputs = &input;
+    block.process.audioOutputs = &output;
+    EXPECT_EQ(controller->Process(block.process), clap::kProcessContinue);
+    EXPECT_EQ(out, block.right);
+    EXPECT_EQ(left, std::vector<float>(Block::kFrames, 0.25f));
+}
+
 TEST(ClapController, ACancelledOrFailedLoadSendsNothing) {
     auto controller = ProcessingController();
     IGraphics& graphics = controller->Graphics();

@@ -66,11 +66,13 @@ TEST(ParameterDefine, CutsOverlongTextsAndKeepsThemTerminated) {
     EXPECT_EQ(parameter.shape, 1);
 }
 
-TEST(ParameterNormalized, AppliesRoundingHalvesUpAndCapsAtMaximum) {
+TEST(ParameterNormalized, AppliesRoundingHalvesUpAndKeepsToTheRange) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     const struct {
         double position;
         double value;
-    } cases[] = {{0, 1}, {1, 127}, {0.5, 64}, {0.3, 39}, {0.25, 33}, {1.5, 127}};
+    } cases[] = {{0, 1},         {1, 127},         {0.5, 64}, {0.3, 39}, {0.25, 33}, {1.5, 127}, {-1, 1},
+                 {-kInfinity, 1}, {kInfinity, 127}, {std::numeric_limits<double>::quiet_NaN(), 1}};
     for (const auto& c : cases) {
         IParameter parameter = Integer(1, 127, 64);
         parameter.ApplyNormalized(c.position);
