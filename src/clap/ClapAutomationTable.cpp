@@ -28,26 +28,3 @@ ClapAutomationTable::ClapAutomationTable(const std::vector<IParameter>& paramete
         parameterOfController_[std::size_t(binding.ccNumber)] = index;
     }
 }
-
-int ClapAutomationTable::ControllerOf(int index) const {
-    return index >= 0 && index < int(entries_.size()) ? entries_[std::size_t(index)].controller : 0;
-}
-
-int ClapAutomationTable::ParameterOfController(int controller) const {
-    return controller >= 0 && controller < 128 ? parameterOfController_[std::size_t(controller)] : -1;
-}
-
-IMidiMessage ClapAutomationTable::MessageFor(int index, double value, int channel, std::int32_t offset) const {
-    const Entry& entry = entries_[std::size_t(index)];
-    const int position = std::clamp(int(value) - entry.lowest, 0, int(entry.controllerValues.size()) - 1);
-    IMidiMessage message;
-    message.offset = offset;
-    message.status = std::uint8_t(0xB0 | ((channel - 1) & 0x0F));
-    message.data1 = std::uint8_t(entry.controller);
-    message.data2 = entry.controllerValues.empty() ? 0 : entry.controllerValues[std::size_t(position)];
-    return message;
-}
-
-double ClapAutomationTable::ValueFor(int index, std::uint8_t controllerValue) const {
-    return entries_[std::size_t(index)].values[controllerValue & 0x7F];
-}

@@ -55,7 +55,7 @@ int AutomationPacer::EarliestHeld() const {
     return earliest;
 }
 
-bool AutomationPacer::Peek(std::int32_t& offset) const {
+bool AutomationPacer::PeekHeld(std::int32_t& offset) const {
     const int earliest = EarliestHeld();
     if (earliest < 0) return false;
     offset = std::int32_t(std::max<std::int64_t>(DueTime(settings_[std::size_t(earliest)]) - blockStart_, 0));

@@ -25,7 +25,7 @@ public:
     // and its offset in the current block. True when it is to be sent now, at that offset.
     bool Change(int setting, const IMidiMessage& controlChange);
     // The offset, relative to the current block, of the earliest held-back message.
-    bool Peek(std::int32_t& offset) const;
+    bool Peek(std::int32_t& offset) const { return heldCount_ > 0 && PeekHeld(offset); }
     // Takes that message (Peek must have found one) and counts it as sent.
     IMidiMessage Pop();
     // The current block had `frames` frames; held-back messages carry into the next one.
@@ -43,6 +43,7 @@ private:
     };
 
     int EarliestHeld() const;
+    bool PeekHeld(std::int32_t& offset) const;
     void SetHeld(Setting& state, bool held);
     std::int64_t DueTime(const Setting& state) const { return state.lastSent + gap_; }
 
