@@ -6,7 +6,7 @@
 #include <cmath>
 
 ClapAutomationTable::ClapAutomationTable(const std::vector<IParameter>& parameters, const BindingTable& bindings)
-    : entries_(std::min<std::size_t>(parameters.size(), kMostParameters)) {
+    : entries_(std::min<std::size_t>(parameters.size(), kMostParameters)), receivedValues_(entries_.size()) {
     parameterOfController_.fill(-1);
     channelIndex_ = FindParameterIndex(parameters, kMidiChannelName);
     for (const auto& [index, binding] : bindings) {
@@ -23,7 +23,8 @@ ClapAutomationTable::ClapAutomationTable(const std::vector<IParameter>& paramete
             entry.controllerValues.push_back(std::uint8_t(worker.currentValue & 0x7F));
         }
         for (int controllerValue = 0; controllerValue < 128; ++controllerValue) {
-            entry.values[std::size_t(controllerValue)] = binding.ParameterValueFor(controllerValue, parameter);
+            receivedValues_[std::size_t(index)][std::size_t(controllerValue)] =
+                binding.ParameterValueFor(controllerValue, parameter);
         }
         parameterOfController_[std::size_t(binding.ccNumber)] = index;
     }

@@ -43,18 +43,19 @@ public:
     }
     // The parameter's value for a controller value it received.
     double ValueFor(int index, std::uint8_t controllerValue) const {
-        return entries_[std::size_t(index)].values[controllerValue & 0x7F];
+        return receivedValues_[std::size_t(index)][controllerValue & 0x7F];
     }
 
 private:
+    // What an automation event reads, small so that the entries share few cache lines.
     struct Entry {
         int controller = 0;
         int lowest = 0;
         std::vector<std::uint8_t> controllerValues;  // by value - lowest
-        std::array<double, 128> values{};            // by controller value
     };
 
     std::vector<Entry> entries_;
+    std::vector<std::array<double, 128>> receivedValues_;  // by parameter, then controller value
     std::array<int, 128> parameterOfController_{};
     int channelIndex_ = -1;
 };
