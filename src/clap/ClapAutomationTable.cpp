@@ -6,11 +6,11 @@
 #include <cmath>
 
 ClapAutomationTable::ClapAutomationTable(const std::vector<IParameter>& parameters, const BindingTable& bindings)
-    : entries_(std::min<std::size_t>(parameters.size(), kMostParameters)), receivedValues_(entries_.size()) {
+    : receivedValues_(std::min<std::size_t>(parameters.size(), kMostParameters)) {
     parameterOfController_.fill(-1);
     channelIndex_ = FindParameterIndex(parameters, kMidiChannelName);
     for (const auto& [index, binding] : bindings) {
-        if (index < 0 || index >= int(entries_.size()) || binding.ccNumber <= 0 || binding.ccNumber > 127) continue;
+        if (index < 0 || index >= int(receivedValues_.size()) || binding.ccNumber <= 0 || binding.ccNumber > 127) continue;
         Entry& entry = entries_[std::size_t(index)];
         IParameter parameter = parameters[std::size_t(index)];
         MidiCcBinding worker = binding;

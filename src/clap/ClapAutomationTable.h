@@ -24,7 +24,7 @@ public:
     int ChannelIndex() const { return channelIndex_; }
     // The bound controller of a parameter, 0 when it sends nothing.
     int ControllerOf(int index) const {
-        return index >= 0 && index < int(entries_.size()) ? entries_[std::size_t(index)].controller : 0;
+        return index >= 0 && index < kMostParameters ? entries_[std::size_t(index)].controller : 0;
     }
     // The parameter bound to a controller number, -1 when none.
     int ParameterOfController(int controller) const {
@@ -54,7 +54,7 @@ private:
         std::vector<std::uint8_t> controllerValues;  // by value - lowest
     };
 
-    std::vector<Entry> entries_;
+    std::array<Entry, kMostParameters> entries_{};  // parameters past the table's end send nothing
     std::vector<std::array<double, 128>> receivedValues_;  // by parameter, then controller value
     std::array<int, 128> parameterOfController_{};
     int channelIndex_ = -1;
