@@ -88,12 +88,13 @@ clap::ParamValueEvent ParamValue(std::uint32_t time, clap::Id id, double value) 
     return event;
 }
 
-// Stereo 32-bit buffers and the process record over them.
+// Stereo 32-bit buffers and the process record over them. The channels start on cache lines,
+// as hosts give them, so that the heap's layout in one build or another splits no copy's lines.
 struct Block {
     explicit Block(std::uint32_t frames)
-        : in(2, std::vector<float>(frames, 0.25f)), out(2, std::vector<float>(frames)) {
-        inPointers = {in[0].data(), in[1].data()};
-        outPointers = {out[0].data(), out[1].data()};
+        : in(2, std::vector<float>(frames + kLineFloats, 0.25f)), out(2, std::vector<float>(frames + kLineFloats)) {
+        inPointers = {OnCacheLine(in[0], frames), OnCacheLine(in[1], frames)};
+        outPointers = {OnCacheLine(out[0], frames), OnCacheLine(out[1], frames)};
         inBuffer.data32 = inPointers.data();
         inBuffer.channelCount = 2;
         outBuffer.data32 = outPointers.data();
@@ -106,6 +107,14 @@ struct Block {
         process.audioOutputsCount = 1;
         process.inEvents = &input.list;
         process.outEvents = &output.list;
+    }
+
+    static constexpr std::size_t kLineFloats = 64 / sizeof(float);
+
+    static float* OnCacheLine(std::vector<float>& channel, std::uint32_t frames) {
+        void* start = channel.data();
+        std::size_t room = channel.size() * sizeof(float);
+        return static_cast<float*>(std::align(64, frames * sizeof(float), start, room));
     }
 
     std::vector<std::vector<float>> in;
@@ -159,11 +168,13 @@ void ProcessWithAllParametersAutomated(benchmark::State& state) {
             block.output.Clear();
             benchmark::DoNotOptimize(controller->Process(block.process));
         }
+        // The size as the plugin sees it, from the process record: with a constant the compiler
+        // would put a copy loop of its own here instead of the C library's memcpy.
+        const std::size_t bytes = block.process.framesCount * sizeof(float);
         const double copyStart = ThreadNanoseconds();
         for (int i = 0; i < kBlocksPerRun; ++i) {
             for (int channel = 0; channel < 2; ++channel) {
-                std::memcpy(block.out[std::size_t(channel)].data(), block.in[std::size_t(channel)].data(),
-                            kFrames * sizeof(float));
+                std::memcpy(block.outPointers[std::size_t(channel)], block.inPointers[std::size_t(channel)], bytes);
             }
             benchmark::ClobberMemory();
         }
