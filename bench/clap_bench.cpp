@@ -1,7 +1,8 @@
 // The CLAP plugin's processing, through its C functions, as ratios measured in one run:
 // - ProcessWithAllParametersAutomated: 2 x 1024 frames of 32-bit audio with a new value of
 //   every one of the 19 parameters in each block, against memcpy of the same audio
-//   (x_memcpy; the aim: at most 2).
+//   (x_memcpy; the aim: at most 2). The two alternate in runs of blocks and count the time
+//   this thread ran, so that other processes on a busy machine weigh on neither.
 // - LongestCallDuringInit: an audio thread processes 256 frames at 48 kHz every 5.33 ms while
 //   the editor (scripted, on the bench's thread) runs Init again and again; of_period is the
 //   longest processing call as a share of that period (the aim: under 0.1). messages counts
@@ -25,12 +26,19 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kSampleRate = 48000.0;
+
+double ThreadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
 
 const void* NoExtension(const clap::Host*, const char*) { return nullptr; }
 void NoRequest(const clap::Host*) {}
@@ -80,12 +88,13 @@ clap::ParamValueEvent ParamValue(std::uint32_t time, clap::Id id, double value) 
     return event;
 }
 
-// Stereo 32-bit buffers and the process record over them.
+// Stereo 32-bit buffers and the process record over them. The channels start on cache lines,
+// as hosts give them, so that the heap's layout in one build or another splits no copy's lines.
 struct Block {
     explicit Block(std::uint32_t frames)
-        : in(2, std::vector<float>(frames, 0.25f)), out(2, std::vector<float>(frames)) {
-        inPointers = {in[0].data(), in[1].data()};
-        outPointers = {out[0].data(), out[1].data()};
+        : in(2, std::vector<float>(frames + kLineFloats, 0.25f)), out(2, std::vector<float>(frames + kLineFloats)) {
+        inPointers = {OnCacheLine(in[0], frames), OnCacheLine(in[1], frames)};
+        outPointers = {OnCacheLine(out[0], frames), OnCacheLine(out[1], frames)};
         inBuffer.data32 = inPointers.data();
         inBuffer.channelCount = 2;
         outBuffer.data32 = outPointers.data();
@@ -98,6 +107,14 @@ struct Block {
         process.audioOutputsCount = 1;
         process.inEvents = &input.list;
         process.outEvents = &output.list;
+    }
+
+    static constexpr std::size_t kLineFloats = 64 / sizeof(float);
+
+    static float* OnCacheLine(std::vector<float>& channel, std::uint32_t frames) {
+        void* start = channel.data();
+        std::size_t room = channel.size() * sizeof(float);
+        return static_cast<float*>(std::align(64, frames * sizeof(float), start, room));
     }
 
     std::vector<std::vector<float>> in;
@@ -135,30 +152,39 @@ std::vector<clap::ParamValueEvent> AutomationOfAll(const ClapController& control
 
 void ProcessWithAllParametersAutomated(benchmark::State& state) {
     constexpr std::uint32_t kFrames = 1024;
+    constexpr int kBlocksPerRun = 256;
     auto controller = MakeProcessingController();
     Block block(kFrames);
     std::array<InputList, 2> automation;
     automation[0].events = AutomationOfAll(*controller, 0);
     automation[1].events = AutomationOfAll(*controller, 1);
     int blockNumber = 0;
-    const auto pluginStart = Clock::now();
+    double pluginNs = 0.0;
+    double copyNs = 0.0;
     for (auto _ : state) {
-        block.process.inEvents = &automation[std::size_t(blockNumber++ % 2)].list;
-        block.output.Clear();
-        benchmark::DoNotOptimize(controller->Process(block.process));
-    }
-    const std::chrono::duration<double, std::nano> pluginTime = Clock::now() - pluginStart;
-    const auto copyStart = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        for (int channel = 0; channel < 2; ++channel) {
-            std::memcpy(block.out[std::size_t(channel)].data(), block.in[std::size_t(channel)].data(),
-                        kFrames * sizeof(float));
+        const double pluginStart = ThreadNanoseconds();
+        for (int i = 0; i < kBlocksPerRun; ++i) {
+            block.process.inEvents = &automation[std::size_t(blockNumber++ % 2)].list;
+            block.output.Clear();
+            benchmark::DoNotOptimize(controller->Process(block.process));
         }
-        benchmark::ClobberMemory();
+        // The size as the plugin sees it, from the process record: with a constant the compiler
+        // would put a copy loop of its own here instead of the C library's memcpy.
+        const std::size_t bytes = block.process.framesCount * sizeof(float);
+        const double copyStart = ThreadNanoseconds();
+        for (int i = 0; i < kBlocksPerRun; ++i) {
+            for (int channel = 0; channel < 2; ++channel) {
+                std::memcpy(block.outPointers[std::size_t(channel)], block.inPointers[std::size_t(channel)], bytes);
+            }
+            benchmark::ClobberMemory();
+        }
+        copyNs += ThreadNanoseconds() - copyStart;
+        pluginNs += copyStart - pluginStart;
     }
-    const std::chrono::duration<double, std::nano> copyTime = Clock::now() - copyStart;
-    state.counters["memcpy_ns"] = copyTime.count() / double(state.iterations());
-    state.counters["x_memcpy"] = pluginTime.count() / copyTime.count();
+    const double blocks = double(state.iterations()) * kBlocksPerRun;
+    state.counters["process_ns"] = pluginNs / blocks;
+    state.counters["memcpy_ns"] = copyNs / blocks;
+    state.counters["x_memcpy"] = pluginNs / copyNs;
     state.counters["midi_per_block"] = double(block.output.midiCount);
 }
 BENCHMARK(ProcessWithAllParametersAutomated);

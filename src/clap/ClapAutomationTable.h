@@ -4,6 +4,7 @@
 #include "core/IParameter.h"
 #include "core/MidiCcBinding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -22,23 +23,39 @@ public:
     // The index of "MIDI Channel", -1 when there is none.
     int ChannelIndex() const { return channelIndex_; }
     // The bound controller of a parameter, 0 when it sends nothing.
-    int ControllerOf(int index) const;
+    int ControllerOf(int index) const {
+        return index >= 0 && index < kMostParameters ? entries_[std::size_t(index)].controller : 0;
+    }
     // The parameter bound to a controller number, -1 when none.
-    int ParameterOfController(int controller) const;
+    int ParameterOfController(int controller) const {
+        return controller >= 0 && controller < 128 ? parameterOfController_[std::size_t(controller)] : -1;
+    }
     // The control change for a whole value of a bound parameter, on channel 1..16.
-    IMidiMessage MessageFor(int index, double value, int channel, std::int32_t offset) const;
+    IMidiMessage MessageFor(int index, double value, int channel, std::int32_t offset) const {
+        const Entry& entry = entries_[std::size_t(index)];
+        const int position = std::clamp(int(value) - entry.lowest, 0, int(entry.controllerValues.size()) - 1);
+        IMidiMessage message;
+        message.offset = offset;
+        message.status = std::uint8_t(0xB0 | ((channel - 1) & 0x0F));
+        message.data1 = std::uint8_t(entry.controller);
+        message.data2 = entry.controllerValues.empty() ? 0 : entry.controllerValues[std::size_t(position)];
+        return message;
+    }
     // The parameter's value for a controller value it received.
-    double ValueFor(int index, std::uint8_t controllerValue) const;
+    double ValueFor(int index, std::uint8_t controllerValue) const {
+        return receivedValues_[std::size_t(index)][controllerValue & 0x7F];
+    }
 
 private:
+    // What an automation event reads, small so that the entries share few cache lines.
     struct Entry {
         int controller = 0;
         int lowest = 0;
         std::vector<std::uint8_t> controllerValues;  // by value - lowest
-        std::array<double, 128> values{};            // by controller value
     };
 
-    std::vector<Entry> entries_;
+    std::array<Entry, kMostParameters> entries_{};  // parameters past the table's end send nothing
+    std::vector<std::array<double, 128>> receivedValues_;  // by parameter, then controller value
     std::array<int, 128> parameterOfController_{};
     int channelIndex_ = -1;
 };

@@ -205,7 +205,7 @@ std::int32_t ClapController::Process(const clap::Process& process) {
     CheckAudioThread("process");
     PassAudioThrough(process);
     const clap::OutputEvents* out = process.outEvents;
-    if (forgetSentValues_.exchange(false)) pacer_.Clear();
+    if (forgetSentValues_.load(std::memory_order_relaxed) && forgetSentValues_.exchange(false)) pacer_.Clear();
     transmission_.TakeInto(paced_, 0);
     TakeOthersMessages(out);
     PushEdits(out);
@@ -334,7 +334,7 @@ void ClapController::TryApplyHostValues() {
 }
 
 void ClapController::RequestMainThread() {
-    if (!callbackRequested_.exchange(true)) host_->requestCallback(host_);
+    if (!callbackRequested_.load() && !callbackRequested_.exchange(true)) host_->requestCallback(host_);
 }
 
 void ClapController::OnMainThread() {

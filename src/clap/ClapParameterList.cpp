@@ -11,10 +11,6 @@ ClapParameterList::ClapParameterList(const std::vector<IParameter>& parameters) 
     }
 }
 
-double ClapParameterList::LowestOf(const IParameter& parameter) const {
-    return std::min(parameter.min, parameter.defaultValue);
-}
-
 bool ClapParameterList::Info(std::uint32_t position, clap::ParamInfo& info) const {
     if (position >= announced_.size()) return false;
     const int index = announced_[position];
@@ -28,19 +24,6 @@ bool ClapParameterList::Info(std::uint32_t position, clap::ParamInfo& info) cons
     info.minValue = LowestOf(parameter);
     info.maxValue = parameter.max;
     info.defaultValue = parameter.defaultValue;
-    return true;
-}
-
-int ClapParameterList::IndexOf(clap::Id id) const {
-    if (id >= parameters_.size() || parameters_[id].kind == kKindNone) return -1;
-    return int(id);
-}
-
-bool ClapParameterList::SteppedValue(clap::Id id, double hostValue, double& value) const {
-    const int index = IndexOf(id);
-    if (index < 0 || std::isnan(hostValue)) return false;
-    const IParameter& parameter = parameters_[std::size_t(index)];
-    value = std::clamp(std::trunc(hostValue), LowestOf(parameter), parameter.max);
     return true;
 }
 

@@ -12,37 +12,11 @@ void AutomationPacer::Clear() {
     blockStart_ = 0;
 }
 
-void AutomationPacer::SetHeld(Setting& state, bool held) {
-    if (state.held != held) heldCount_ += held ? 1 : -1;
-    state.held = held;
-}
-
 void AutomationPacer::Know(int setting, std::uint8_t controllerValue) {
     if (setting < 0 || setting >= kSettings) return;
     Setting& state = settings_[std::size_t(setting)];
     state.sentValue = controllerValue;
     SetHeld(state, false);
-}
-
-bool AutomationPacer::Change(int setting, const IMidiMessage& controlChange) {
-    if (setting < 0 || setting >= kSettings) return false;
-    Setting& state = settings_[std::size_t(setting)];
-    const std::int64_t now = blockStart_ + controlChange.offset;
-    const bool mayGoNow = DueTime(state) <= now;
-    // A held value whose time has come is overtaken by this newer one.
-    if (state.held && mayGoNow) SetHeld(state, false);
-    if (controlChange.data2 == state.sentValue) {
-        SetHeld(state, false);
-        return false;
-    }
-    if (!mayGoNow) {
-        SetHeld(state, true);
-        state.heldMessage = controlChange;
-        return false;
-    }
-    state.sentValue = controlChange.data2;
-    state.lastSent = now;
-    return true;
 }
 
 int AutomationPacer::EarliestHeld() const {
@@ -55,7 +29,7 @@ int AutomationPacer::EarliestHeld() const {
     return earliest;
 }
 
-bool AutomationPacer::Peek(std::int32_t& offset) const {
+bool AutomationPacer::PeekHeld(std::int32_t& offset) const {
     const int earliest = EarliestHeld();
     if (earliest < 0) return false;
     offset = std::int32_t(std::max<std::int64_t>(DueTime(settings_[std::size_t(earliest)]) - blockStart_, 0));

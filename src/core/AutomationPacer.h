@@ -23,9 +23,28 @@ public:
     void Know(int setting, std::uint8_t controllerValue);
     // A new value from the host: `controlChange` carries the stepped controller value as data2
     // and its offset in the current block. True when it is to be sent now, at that offset.
-    bool Change(int setting, const IMidiMessage& controlChange);
+    bool Change(int setting, const IMidiMessage& controlChange) {
+        if (setting < 0 || setting >= kSettings) return false;
+        Setting& state = settings_[std::size_t(setting)];
+        const std::int64_t now = blockStart_ + controlChange.offset;
+        const bool mayGoNow = DueTime(state) <= now;
+        // A held value whose time has come is overtaken by this newer one.
+        if (state.held && mayGoNow) SetHeld(state, false);
+        if (controlChange.data2 == state.sentValue) {
+            SetHeld(state, false);
+            return false;
+        }
+        if (!mayGoNow) {
+            SetHeld(state, true);
+            state.heldMessage = controlChange;
+            return false;
+        }
+        state.sentValue = controlChange.data2;
+        state.lastSent = now;
+        return true;
+    }
     // The offset, relative to the current block, of the earliest held-back message.
-    bool Peek(std::int32_t& offset) const;
+    bool Peek(std::int32_t& offset) const { return heldCount_ > 0 && PeekHeld(offset); }
     // Takes that message (Peek must have found one) and counts it as sent.
     IMidiMessage Pop();
     // The current block had `frames` frames; held-back messages carry into the next one.
@@ -43,7 +62,11 @@ private:
     };
 
     int EarliestHeld() const;
-    void SetHeld(Setting& state, bool held);
+    bool PeekHeld(std::int32_t& offset) const;
+    void SetHeld(Setting& state, bool held) {
+        if (state.held != held) heldCount_ += held ? 1 : -1;
+        state.held = held;
+    }
     std::int64_t DueTime(const Setting& state) const { return state.lastSent + gap_; }
 
     std::array<Setting, kSettings> settings_{};

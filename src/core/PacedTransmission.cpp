@@ -21,16 +21,6 @@ bool PacedTransmission::Start(const IMidiMessage* messages, int count, std::int3
     return true;
 }
 
-std::int64_t PacedTransmission::NextTime() const {
-    return std::max({startTime_, lastSent_ + gap_, blockStart_});
-}
-
-bool PacedTransmission::Peek(std::int32_t& offset) const {
-    if (!Busy()) return false;
-    offset = std::int32_t(NextTime() - blockStart_);
-    return true;
-}
-
 IMidiMessage PacedTransmission::Pop() {
     if (!Busy()) return {};
     lastSent_ = NextTime();

@@ -2,6 +2,7 @@
 
 #include "core/IMidiMessage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -20,7 +21,11 @@ public:
     bool Start(const IMidiMessage* messages, int count, std::int32_t offset);
     bool Busy() const { return next_ < count_; }
     // The offset, relative to the current block, of the next message.
-    bool Peek(std::int32_t& offset) const;
+    bool Peek(std::int32_t& offset) const {
+        if (!Busy()) return false;
+        offset = std::int32_t(NextTime() - blockStart_);
+        return true;
+    }
     // Takes that message (Peek must have found one), its offset set.
     IMidiMessage Pop();
     void EndBlock(std::uint32_t frames);
@@ -28,7 +33,7 @@ public:
 private:
     static constexpr std::int64_t kNever = INT64_MIN / 2;
 
-    std::int64_t NextTime() const;
+    std::int64_t NextTime() const { return std::max({startTime_, lastSent_ + gap_, blockStart_}); }
 
     std::array<IMidiMessage, kCapacity> messages_{};
     int count_ = 0;

@@ -11,7 +11,7 @@
 // due before t go out first; at the end of the block it calls ReleaseDue(frames - 1, ...).
 // The earliest message goes first; on equal offsets the source listed first. Audio thread.
 template <typename Send, typename... Sources>
-void ReleaseDue(std::int32_t until, Send&& send, Sources&... sources) {
+void ReleaseInTimeOrder(std::int32_t until, Send&& send, Sources&... sources) {
     for (;;) {
         std::int32_t earliest = 0;
         int chosen = -1;
@@ -32,4 +32,11 @@ void ReleaseDue(std::int32_t until, Send&& send, Sources&... sources) {
         };
         (take(sources), ...);
     }
+}
+
+template <typename Send, typename... Sources>
+inline void ReleaseDue(std::int32_t until, Send&& send, Sources&... sources) {
+    // Kept small so that the calls that find nothing due, most of them, cost a few loads.
+    std::int32_t next = 0;
+    if (((sources.Peek(next) && next <= until) || ...)) ReleaseInTimeOrder(until, send, sources...);
 }

@@ -19,6 +19,8 @@ bool TransmissionSlot::Offer(const IMidiMessage* messages, int count) {
 }
 
 bool TransmissionSlot::TakeInto(PacedTransmission& paced, std::int32_t offset) {
+    // A plain load first: most blocks find nothing and pay for no locked instruction.
+    if (state_.load(std::memory_order_relaxed) != kReady) return false;
     int expected = kReady;
     if (!state_.compare_exchange_strong(expected, kReading, std::memory_order_acq_rel)) return false;
     paced.Start(messages_.data(), count_, offset);
