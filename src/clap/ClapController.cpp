@@ -332,7 +332,9 @@ void ClapController::RequestMainThread() {
 void ClapController::OnMainThread() {
     CheckMainThread("on_main_thread");
     callbackRequested_ = false;
-    {
+    // Without the host's timer support the editor's ticks come here too, a hundred times a
+    // second: the lock is taken only when the core has values to take.
+    if (hostValuesWaiting_.load(std::memory_order_acquire) != 0) {
         LockGuard guard(lock_);
         ApplyHostValuesToCore();
     }
