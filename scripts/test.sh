@@ -53,6 +53,8 @@ run_stage check "CLAP plugin session, Linux" \
     tests/e2e/clap-host-session.sh dist/morvane-clap-host dist/MorvaneController.clap tests/e2e/clap-plugin-session.txt
 run_stage check "CLAP plugin, its editor on X11" \
     tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/MorvaneController.clap tests/e2e/clap-plugin-gui.txt
+run_stage check "CLAP plugin, its X11 editor on the host's main thread" \
+    tests/e2e/clap-host-gui.sh dist/morvane-clap-host dist/MorvaneController.clap tests/e2e/clap-plugin-gui-threads.txt
 run_stage check "CLAP host session, Windows under Wine" \
     tests/e2e/clap-host-session.sh --wine dist/morvane-clap-host.exe dist/test/windows/MinimalClapPlugin.clap
 run_stage check "CLAP host, the test plugin's editor under Wine" \

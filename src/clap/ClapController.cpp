@@ -49,6 +49,7 @@ void PassAudioThrough(const clap::Process& process) {
 
 ClapController::ClapController(const clap::Host* host)
     : host_(host),
+      hostMainThread_(host, [this] { RequestMainThread(); }),
       parameterList_(core_.Parameters()),
       automation_(core_.Parameters(), core_.Bindings()) {
     record_.pluginData = this;
@@ -72,15 +73,16 @@ void ClapController::Log(std::int32_t severity, const char* text) const {
     if (log_ != nullptr) log_->log(host_, severity, text);
 }
 
-void ClapController::CheckMainThread(const char* function) const {
+void ClapController::CheckMainThread(const char* function, std::int32_t severity) const {
 #ifndef NDEBUG
     if (threadCheck_ != nullptr && !threadCheck_->isMainThread(host_)) {
         char text[160];
         std::snprintf(text, sizeof text, "%s called off the main thread", function);
-        Log(clap::kLogHostMisbehaving, text);
+        Log(severity, text);
     }
 #else
     (void)function;
+    (void)severity;
 #endif
 }
 
@@ -104,6 +106,8 @@ bool ClapController::Init() {
     hostParams_ = HostExtension<clap::HostParams>(clap::kExtParams);
     hostGui_ = HostExtension<clap::HostGui>(clap::kExtGui);
     hostState_ = HostExtension<clap::HostState>(clap::kExtState);
+    hostMainThread_.UseHostSupport(HostExtension<clap::HostTimerSupport>(clap::kExtTimerSupport),
+                                   HostExtension<clap::HostPosixFdSupport>(clap::kExtPosixFdSupport));
     CheckMainThread("init");
     return true;
 }
@@ -340,7 +344,9 @@ void ClapController::RequestMainThread() {
 void ClapController::OnMainThread() {
     CheckMainThread("on_main_thread");
     callbackRequested_ = false;
-    {
+    // Without the host's timer support the editor's ticks come here too, a hundred times a
+    // second: the lock is taken only when the core has values to take.
+    if (hostValuesWaiting_.load(std::memory_order_acquire) != 0) {
         LockGuard guard(lock_);
         ApplyHostValuesToCore();
     }
@@ -349,6 +355,17 @@ void ClapController::OnMainThread() {
     }
     if (rescanValues_.exchange(false) && hostParams_ != nullptr) hostParams_->rescan(host_, clap::kParamRescanValues);
     if (edits_.Waiting()) RequestFlushUnlessProcessing();
+    if (windowOpen_) Graphics().Services().HostReported(platform::HostReport::kCall);
+}
+
+void ClapController::OnTimer(clap::Id id) {
+    CheckMainThread("timer_support.on_timer");
+    if (windowOpen_ && hostMainThread_.IsTimer(id)) Graphics().Services().HostReported(platform::HostReport::kTimer);
+}
+
+void ClapController::OnFd(int fd, std::uint32_t) {
+    CheckMainThread("posix_fd_support.on_fd");
+    if (windowOpen_ && hostMainThread_.IsWatched(fd)) Graphics().Services().HostReported(platform::HostReport::kReadable);
 }
 
 // ---- Params ----
@@ -393,10 +410,13 @@ bool ClapController::IsAnnounced(int index) const {
 }
 
 void ClapController::RequestFlushUnlessProcessing() {
-    if (!processing_ && !destroying_ && hostParams_ != nullptr) hostParams_->requestFlush(host_);
+    if (processing_ || destroying_ || hostParams_ == nullptr) return;
+    CheckMainThread("params.request_flush", clap::kLogPluginMisbehaving);
+    hostParams_->requestFlush(host_);
 }
 
-// Editor thread: a drag on the parameter's row begins; its values go to the host as one gesture.
+// Main thread (the editor's): a drag on the parameter's row begins; its values go to the
+// host as one gesture.
 void ClapController::BeginParameterGesture(int index) {
     if (!IsAnnounced(index)) return;
     LockGuard guard(lock_);
@@ -412,7 +432,18 @@ void ClapController::EndParameterGesture(int index) {
     RequestFlushUnlessProcessing();
 }
 
-// Editor thread, with the lock held.
+// The editor's work, which CLAP puts on the main thread.
+double ClapController::SetParameterFromEditor(int index, double normalized) {
+    CheckMainThread("an edit in the editor", clap::kLogPluginMisbehaving);
+    return IEffectBase::SetParameterFromEditor(index, normalized);
+}
+
+void ClapController::RunMenuCommand(int command) {
+    CheckMainThread("a menu command", clap::kLogPluginMisbehaving);
+    IEffectBase::RunMenuCommand(command);
+}
+
+// Main thread (the editor's), with the lock held.
 void ClapController::ReportParameterToHost(int index, double) {
     if (!IsAnnounced(index)) return;
     const double value = Parameter(index).value;
@@ -442,7 +473,7 @@ void ClapController::OfferTransmission(const Transmission& transmission) {
     host_->requestProcess(host_);
 }
 
-// Editor thread: the audio thread paces the messages by sample offsets.
+// Main thread (the editor's): the audio thread paces the messages by sample offsets.
 void ClapController::TransmitControllerState(bool resetToDefaults) {
     Transmission transmission;
     {
@@ -568,8 +599,7 @@ bool ClapController::GuiSize(std::uint32_t& width, std::uint32_t& height) {
     return true;
 }
 
-// The editor's thread owns the scale once the window is open: only a scale given before
-// that is taken.
+// The editor owns the scale once the window is open: only a scale given before that is taken.
 bool ClapController::GuiSetScale(double scale) {
     CheckMainThread("gui.set_scale");
     constexpr double kLowest = 0.25;
@@ -606,6 +636,7 @@ bool ClapController::GuiSetParent(const clap::Window* window) {
     editor_->RebuildSurface(int(width), int(height));
     // The rows show what the host set while no window was open.
     windowOpen_ = true;
+    Graphics().Services().ServeOnHostMainThread(&hostMainThread_);
     {
         LockGuard guard(lock_);
         ApplyHostValuesToCore();

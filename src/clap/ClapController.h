@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clap/ClapAutomationTable.h"
+#include "clap/ClapHostMainThread.h"
 #include "clap/ClapInterface.h"
 #include "clap/ClapParameterList.h"
 #include "core/AutomationPacer.h"
@@ -23,7 +24,8 @@
 // for its short work; the audio thread (process, flush while active) never waits: it owns the
 // pacing, reads the host's values from its own copy (`values_`) and the automation table, and
 // only tries the lock to hand its changes to the core, or leaves them for the main thread.
-// The editor's thread hands its messages and edits over without a lock.
+// The editor runs on the main thread too (on X11 through the host's posix-fd and timer
+// support, or its callbacks) and hands its messages and edits over without a lock.
 class ClapController final : public IEffectBase {
 public:
     explicit ClapController(const clap::Host* host);
@@ -43,6 +45,10 @@ public:
     void Reset();
     std::int32_t Process(const clap::Process& process);
     void OnMainThread();
+
+    // ---- timer-support, posix-fd-support: the editor's window ----
+    void OnTimer(clap::Id id);
+    void OnFd(int fd, std::uint32_t flags);
 
     // ---- params ----
     const ClapParameterList& Parameters() const { return parameterList_; }
@@ -65,13 +71,15 @@ public:
     static const char* WindowApi();
 
     // ---- thread rules: report a call on the wrong thread through the host's log ----
-    void CheckMainThread(const char* function) const;
+    void CheckMainThread(const char* function, std::int32_t severity = clap::kLogHostMisbehaving) const;
     void CheckAudioThread(const char* function) const;
     void Log(std::int32_t severity, const char* text) const;
 
     // ---- IEffectBase ----
     void BeginParameterGesture(int index) override;
     void EndParameterGesture(int index) override;
+    double SetParameterFromEditor(int index, double normalized) override;
+    void RunMenuCommand(int command) override;
     void ReportParameterToHost(int index, double normalized) override;
     void NotifyHostOfProgramChange() override;
     bool SendMidiMessage(const IMidiMessage& message) override;
@@ -98,7 +106,7 @@ private:
     void PushKnownMidi(const clap::OutputEvents* out, const IMidiMessage& message);
     void PushEdits(const clap::OutputEvents* out);
     bool IsAnnounced(int index) const;
-    // Editor thread (or the host's main thread): what the user changed waits for the host's
+    // Main thread (the editor's): what the user changed waits for the host's
     // next flush unless the host processes.
     void RequestFlushUnlessProcessing();
     bool PushHostValue(const clap::OutputEvents* out, int index, double value, std::uint32_t time) const;
@@ -121,6 +129,7 @@ private:
     const clap::HostParams* hostParams_ = nullptr;
     const clap::HostGui* hostGui_ = nullptr;
     const clap::HostState* hostState_ = nullptr;
+    ClapHostMainThread hostMainThread_;
 
     ClapParameterList parameterList_;
     ClapAutomationTable automation_;

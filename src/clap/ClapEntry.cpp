@@ -43,6 +43,13 @@ std::int32_t Process(const clap::Plugin* plugin, const clap::Process* process) {
 
 void OnMainThread(const clap::Plugin* plugin) { Of(plugin).OnMainThread(); }
 
+// ---- timer-support, posix-fd-support: the X11 editor is served through them ----
+
+void OnTimer(const clap::Plugin* plugin, clap::Id id) { Of(plugin).OnTimer(id); }
+#ifndef _WIN32
+void OnFd(const clap::Plugin* plugin, int fd, std::uint32_t flags) { Of(plugin).OnFd(fd, flags); }
+#endif
+
 // ---- params ----
 
 std::uint32_t ParamCount(const clap::Plugin* plugin) {
@@ -179,6 +186,12 @@ const void* GetExtension(const clap::Plugin*, const char* id) {
     if (std::strcmp(id, clap::kExtParams) == 0) return &kParams;
     if (std::strcmp(id, clap::kExtState) == 0) return &kState;
     if (std::strcmp(id, clap::kExtGui) == 0) return &kGui;
+    static const clap::PluginTimerSupport kTimerSupport = {&OnTimer};
+    if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &kTimerSupport;
+#ifndef _WIN32
+    static const clap::PluginPosixFdSupport kFdSupport = {&OnFd};
+    if (std::strcmp(id, clap::kExtPosixFdSupport) == 0) return &kFdSupport;
+#endif
     return nullptr;
 }
 

@@ -8,7 +8,8 @@ public:
 
     // Host's user-interface thread, without the plugin lock: opens the window inside the
     // host's parent window at the stored scale, then the window is served (on X11 from here
-    // on by the editor's own thread); false on failure.
+    // on by the editor's own thread, or on the host's main thread where the plugin format
+    // lends it); false on failure.
     virtual bool OpenWindow(void* parent) = 0;
     // Host's user-interface thread, without the plugin lock: the window and its thread end.
     virtual void CloseWindow() = 0;

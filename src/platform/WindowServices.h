@@ -6,10 +6,12 @@
 // system calls, and reports what the window receives through WindowEvents. Every call in
 // both directions happens on the editor thread: the host's user-interface thread, or, where
 // the system gives a plugin window no event loop of the host's (X11), a thread of the
-// implementation's own, started by StartServing. That thread holds no lock: the editor's
-// state is its own, and the plugin's values reach it through a lock-free mailbox.
+// implementation's own, started by StartServing, unless the plugin format lends it the host's
+// main thread (ServeOnHostMainThread). That thread holds no lock: the editor's state is its
+// own, and the plugin's values reach it through a lock-free mailbox.
 
 #include "graphics/GraphicsTypes.h"
+#include "platform/HostMainThread.h"
 
 #include <cstdint>
 #include <memory>
@@ -113,6 +115,12 @@ public:
     // Host's user-interface thread: the window is no longer served (a thread of the
     // implementation's own has ended when this returns), so that the editor can be closed.
     virtual void StopServing() {}
+    // Host's main thread, while no window is open: from the next StartServing on, a window
+    // that would have a thread of the implementation's own is served on the host's main
+    // thread through `host` instead (null: on its own thread again).
+    virtual void ServeOnHostMainThread(HostMainThread* host) { (void)host; }
+    // Host's main thread: what the host was asked for through the HostMainThread came.
+    virtual void HostReported(HostReport report) { (void)report; }
     // Destroys the window and stops its timer; nothing when none is open.
     virtual void CloseWindow() = 0;
     virtual bool IsWindowOpen() const = 0;

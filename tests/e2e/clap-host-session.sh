@@ -23,7 +23,7 @@ if [[ "${options[0]}" == --wine ]]; then
     cp "$host" "$folder/"
     host=$folder/$(basename "$host")
 fi
-# On Windows the test plugin's editor needs no descriptor support.
+# On Windows the editors need no descriptor support.
 transcript=$folder/session.txt
 if [[ "${options[0]}" == --wine ]]; then
     sed 's/^\(extensions: .*\) clap\.posix-fd-support$/\1/' "$source_transcript" > "$transcript"

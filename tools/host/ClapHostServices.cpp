@@ -48,17 +48,22 @@ void ClapHostServices::Trace(const std::string& text) const {
     if (trace_) std::printf("host: %s\n", text.c_str());
 }
 
-bool ClapHostServices::Check(const char* function, bool mainThreadOnly, bool notOnAudioThread) {
+bool ClapHostServices::Check(const char* function, Threads threads) {
     Trace(function);
     const char* broken = nullptr;
     if (creating_) {
         broken = "from inside create_plugin";
-    } else if (mainThreadOnly && ThisThreadRole() != Role::kMain) {
+    } else if (threads == Threads::kMain && ThisThreadRole() != Role::kMain) {
         broken = "off the main thread";
-    } else if (notOnAudioThread && ThisThreadRole() == Role::kAudio) {
+    } else if (threads == Threads::kNotAudio && ThisThreadRole() == Role::kAudio) {
         broken = "on the audio thread";
     }
-    if (broken == nullptr) return true;
+    if (broken == nullptr) {
+        if (threads != Threads::kAny && ThisThreadRole() == Role::kOther) {
+            std::printf("host: %s called from a thread of the plugin's own\n", function);
+        }
+        return true;
+    }
     ++ruleBreaks_;
     std::printf("host: thread rule broken: %s called %s\n", function, broken);
     return false;
@@ -83,6 +88,10 @@ void ClapHostServices::Forget() {
     resizeRequest_ = 0;
 }
 
+bool ClapHostServices::Withheld(const char* id) const {
+    return std::find(withheld_.begin(), withheld_.end(), id) != withheld_.end();
+}
+
 const void* ClapHostServices::GetExtension(const clap::Host* host, const char* id) {
     static const clap::HostLog kLog = {&Log};
     static const clap::HostParams kParams = {&Rescan, &Clear, &RequestFlush};
@@ -90,7 +99,8 @@ const void* ClapHostServices::GetExtension(const clap::Host* host, const char* i
     static const clap::HostGui kGui = {&ResizeHintsChanged, &RequestResize, &RequestShow, &RequestHide, &Closed};
     static const clap::HostTimerSupport kTimers = {&RegisterTimer, &UnregisterTimer};
     if (host == nullptr || id == nullptr) return nullptr;
-    Of(host).Check("get_extension", false);
+    Of(host).Check("get_extension", Threads::kAny);
+    if (Of(host).Withheld(id)) return nullptr;
     if (std::strcmp(id, clap::kExtThreadCheck) == 0) return &kThreadCheck;
     if (std::strcmp(id, clap::kExtLog) == 0) return &kLog;
     if (std::strcmp(id, clap::kExtParams) == 0) return &kParams;
@@ -105,51 +115,61 @@ const void* ClapHostServices::GetExtension(const clap::Host* host, const char* i
 }
 
 void ClapHostServices::RequestRestart(const clap::Host* host) {
-    if (Of(host).Check("request_restart", false)) Of(host).restartRequested_ = true;
+    if (Of(host).Check("request_restart", Threads::kHostThreads)) Of(host).restartRequested_ = true;
 }
 
 void ClapHostServices::RequestProcess(const clap::Host* host) {
-    if (Of(host).Check("request_process", false)) Of(host).processRequested_ = true;
+    if (Of(host).Check("request_process", Threads::kHostThreads)) Of(host).processRequested_ = true;
 }
 
 void ClapHostServices::RequestCallback(const clap::Host* host) {
-    if (Of(host).Check("request_callback", false)) Of(host).callbackRequested_ = true;
+    if (Of(host).Check("request_callback", Threads::kAny)) Of(host).callbackRequested_ = true;
 }
 
 void ClapHostServices::Log(const clap::Host* host, std::int32_t severity, const char* message) {
-    Of(host).Check("log", false);
+    Of(host).Check("log", Threads::kAny);
     std::printf("plugin log: %s: %s\n", SeverityName(severity), message != nullptr ? message : "(null)");
 }
 
 void ClapHostServices::Rescan(const clap::Host* host, std::uint32_t flags) {
-    if (Of(host).Check("params.rescan", true)) Of(host).Trace("params.rescan " + std::to_string(flags));
+    if (Of(host).Check("params.rescan", Threads::kMain)) Of(host).Trace("params.rescan " + std::to_string(flags));
 }
 
-void ClapHostServices::Clear(const clap::Host* host, clap::Id, std::uint32_t) { Of(host).Check("params.clear", true); }
+void ClapHostServices::Clear(const clap::Host* host, clap::Id, std::uint32_t) {
+    Of(host).Check("params.clear", Threads::kMain);
+}
 
 void ClapHostServices::RequestFlush(const clap::Host* host) {
-    if (Of(host).Check("params.request_flush", false, true)) Of(host).flushRequested_ = true;
+    if (Of(host).Check("params.request_flush", Threads::kNotAudio)) Of(host).flushRequested_ = true;
 }
 
 void ClapHostServices::MarkDirty(const clap::Host* host) {
-    if (Of(host).Check("state.mark_dirty", true)) Of(host).dirty_ = true;
+    if (Of(host).Check("state.mark_dirty", Threads::kMain)) Of(host).dirty_ = true;
 }
 
-void ClapHostServices::ResizeHintsChanged(const clap::Host* host) { Of(host).Check("gui.resize_hints_changed", false); }
+void ClapHostServices::ResizeHintsChanged(const clap::Host* host) {
+    Of(host).Check("gui.resize_hints_changed", Threads::kHostThreads);
+}
 
 bool ClapHostServices::RequestResize(const clap::Host* host, std::uint32_t width, std::uint32_t height) {
-    if (!Of(host).Check("gui.request_resize", false) || width == 0 || height == 0) return false;
+    if (!Of(host).Check("gui.request_resize", Threads::kHostThreads) || width == 0 || height == 0) return false;
     Of(host).resizeRequest_ = std::uint64_t(width) << 32 | height;
     return true;
 }
 
-bool ClapHostServices::RequestShow(const clap::Host* host) { return Of(host).Check("gui.request_show", false); }
-bool ClapHostServices::RequestHide(const clap::Host* host) { return Of(host).Check("gui.request_hide", false); }
-void ClapHostServices::Closed(const clap::Host* host, bool) { Of(host).Check("gui.closed", false); }
+bool ClapHostServices::RequestShow(const clap::Host* host) {
+    return Of(host).Check("gui.request_show", Threads::kHostThreads);
+}
+
+bool ClapHostServices::RequestHide(const clap::Host* host) {
+    return Of(host).Check("gui.request_hide", Threads::kHostThreads);
+}
+
+void ClapHostServices::Closed(const clap::Host* host, bool) { Of(host).Check("gui.closed", Threads::kHostThreads); }
 
 bool ClapHostServices::RegisterTimer(const clap::Host* host, std::uint32_t periodMs, clap::Id* id) {
     ClapHostServices& self = Of(host);
-    if (!self.Check("timer_support.register_timer", true) || id == nullptr) return false;
+    if (!self.Check("timer_support.register_timer", Threads::kMain) || id == nullptr) return false;
     *id = self.nextTimerId_++;
     self.timers_.push_back({*id, periodMs});
     return true;
@@ -157,7 +177,7 @@ bool ClapHostServices::RegisterTimer(const clap::Host* host, std::uint32_t perio
 
 bool ClapHostServices::UnregisterTimer(const clap::Host* host, clap::Id id) {
     ClapHostServices& self = Of(host);
-    if (!self.Check("timer_support.unregister_timer", true)) return false;
+    if (!self.Check("timer_support.unregister_timer", Threads::kMain)) return false;
     const auto found = std::find_if(self.timers_.begin(), self.timers_.end(), [&](const Timer& t) { return t.id == id; });
     if (found == self.timers_.end()) return false;
     self.timers_.erase(found);
@@ -166,7 +186,7 @@ bool ClapHostServices::UnregisterTimer(const clap::Host* host, clap::Id id) {
 
 bool ClapHostServices::RegisterFd(const clap::Host* host, int fd, std::uint32_t flags) {
     ClapHostServices& self = Of(host);
-    if (!self.Check("posix_fd_support.register_fd", true) || fd < 0) return false;
+    if (!self.Check("posix_fd_support.register_fd", Threads::kMain) || fd < 0) return false;
     for (const WatchedFd& watched : self.fds_) {
         if (watched.fd == fd) return false;
     }
@@ -176,7 +196,7 @@ bool ClapHostServices::RegisterFd(const clap::Host* host, int fd, std::uint32_t 
 
 bool ClapHostServices::ModifyFd(const clap::Host* host, int fd, std::uint32_t flags) {
     ClapHostServices& self = Of(host);
-    if (!self.Check("posix_fd_support.modify_fd", true)) return false;
+    if (!self.Check("posix_fd_support.modify_fd", Threads::kMain)) return false;
     for (WatchedFd& watched : self.fds_) {
         if (watched.fd != fd) continue;
         watched.flags = flags;
@@ -187,7 +207,7 @@ bool ClapHostServices::ModifyFd(const clap::Host* host, int fd, std::uint32_t fl
 
 bool ClapHostServices::UnregisterFd(const clap::Host* host, int fd) {
     ClapHostServices& self = Of(host);
-    if (!self.Check("posix_fd_support.unregister_fd", true)) return false;
+    if (!self.Check("posix_fd_support.unregister_fd", Threads::kMain)) return false;
     const auto found = std::find_if(self.fds_.begin(), self.fds_.end(), [&](const WatchedFd& w) { return w.fd == fd; });
     if (found == self.fds_.end()) return false;
     self.fds_.erase(found);

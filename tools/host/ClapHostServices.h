@@ -11,7 +11,10 @@
 // for: thread-check, log, params, state, gui, timer-support and posix-fd-support. It
 // remembers what the plugin requested (a main-thread callback, a flush, a resize, timers,
 // descriptors to watch) so that the script's "idle" step can answer it on the main thread, and
-// it reports every call that breaks its thread rule or comes from inside create_plugin.
+// it reports every call that breaks its thread rule or comes from inside create_plugin. It
+// also notes each call a thread of the plugin's own makes, but for the three such a thread may
+// need (get_extension, log, request_callback): the plugin's work with the host belongs on the
+// host's threads. Extensions may be withheld, as a plainer host would.
 //
 // Threads: the script runs on the main thread and marks the calls it makes on the audio
 // thread's behalf (AudioScope); thread-check answers by that role, so a thread the plugin
@@ -52,6 +55,8 @@ public:
     void SetTrace(bool trace) { trace_ = trace; }
     // True while the plugin is being created: it may not call the host then.
     void SetCreating(bool creating) { creating_ = creating; }
+    // From the next get_extension on, the host does not offer the extension `id`.
+    void Withhold(const std::string& id) { withheld_.push_back(id); }
 
     bool TakeCallbackRequest() { return callbackRequested_.exchange(false); }
     bool TakeFlushRequest() { return flushRequested_.exchange(false); }
@@ -67,9 +72,18 @@ public:
     void Forget();
 
 private:
+    // Where a call of the plugin's may come from.
+    enum class Threads {
+        kAny,         // a thread of the plugin's own too
+        kHostThreads, // any of the host's threads
+        kNotAudio,    // any of the host's threads but the audio thread
+        kMain,
+    };
+
     static ClapHostServices& Of(const clap::Host* host);
-    // Reports the call when it breaks its rule; true when it may go on.
-    bool Check(const char* function, bool mainThreadOnly, bool notOnAudioThread = false);
+    // Reports the call when it breaks its rule (or notes it); true when it may go on.
+    bool Check(const char* function, Threads threads);
+    bool Withheld(const char* id) const;
 
     static const void* GetExtension(const clap::Host* host, const char* id);
     static void RequestRestart(const clap::Host* host);
@@ -96,6 +110,7 @@ private:
     void Trace(const std::string& text) const;
 
     clap::Host host_{};
+    std::vector<std::string> withheld_;
     bool trace_ = false;
     bool creating_ = false;
     std::atomic<bool> callbackRequested_{false};

@@ -43,6 +43,7 @@ bool ParseId(const std::string& word, clap::Id& id) {
 }  // namespace
 
 const ClapScript::Command ClapScript::kCommands[] = {
+    {"withhold", "<extension-id>...  the host offers these extensions no more (to plugins opened after it)", &ClapScript::Withhold, false},
     {"open", "[plugin-id]  entry init, the factory, create_plugin (the first plugin by default) and init", &ClapScript::Open, false},
     {"close", "  stop, deactivate and destroy the plugin, then the entry's deinit", &ClapScript::Close, true},
     {"report", "  the descriptor, the extensions answered, the audio and note ports", &ClapScript::Report, true},
@@ -64,7 +65,8 @@ const ClapScript::Command ClapScript::kCommands[] = {
     {"out-capacity", "<events>  how many output events a call may push before try_push fails", &ClapScript::OutCapacity, true},
     {"process", "<float|double|in-place> <frames>  one block with the queued events (audio thread)", &ClapScript::Process, true},
     {"flush", "  params.flush with the queued events (audio thread while active)", &ClapScript::Flush, true},
-    {"idle", "  the main thread's turn: on_main_thread, a requested flush, timers, descriptors, requests", &ClapScript::Idle, true},
+    {"idle", "  the main thread's turn: on_main_thread, a requested flush, timers and descriptors (left to an open editor's window), requests", &ClapScript::Idle, true},
+    {"registered", "  the timers and descriptors the plugin has registered", &ClapScript::Registered, true},
     {"save", "<path>  state.save into a file", &ClapScript::Save, true},
     {"load", "<path> [bytes]  state.load from a file, or from its first bytes", &ClapScript::Load, true},
     {"load-bytes", "<byte>...  state.load from hex bytes", &ClapScript::LoadBytes, true},
@@ -112,6 +114,17 @@ void ClapScript::Finish() {
 
 const void* ClapScript::Extension(const char* id) const {
     return plugin_->getExtension != nullptr ? plugin_->getExtension(plugin_, id) : nullptr;
+}
+
+bool ClapScript::Withhold(const Arguments& args) {
+    if (args.size() < 2) return Fail("usage: withhold <extension-id>...");
+    std::printf("withhold:");
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        host_.Withhold(args[i]);
+        std::printf(" %s", args[i].c_str());
+    }
+    std::printf("\n");
+    return true;
 }
 
 bool ClapScript::Open(const Arguments& args) {
@@ -402,13 +415,16 @@ bool ClapScript::Idle(const Arguments&) {
             succeeded = RunFlush("idle: requested ") && succeeded;
         }
     }
-    const auto* timers = static_cast<const clap::PluginTimerSupport*>(Extension(clap::kExtTimerSupport));
-    const std::vector<ClapHostServices::Timer> registered = host_.Timers();
-    for (const ClapHostServices::Timer& timer : registered) {
-        std::printf("idle: on_timer %u (every %u ms)\n", timer.id, timer.periodMs);
-        if (timers != nullptr) timers->onTimer(plugin_, timer.id);
+    // An open editor's window serves the timers and descriptors as they come due.
+    if (!window_) {
+        const auto* timers = static_cast<const clap::PluginTimerSupport*>(Extension(clap::kExtTimerSupport));
+        const std::vector<ClapHostServices::Timer> registered = host_.Timers();
+        for (const ClapHostServices::Timer& timer : registered) {
+            std::printf("idle: on_timer %u (every %u ms)\n", timer.id, timer.periodMs);
+            if (timers != nullptr) timers->onTimer(plugin_, timer.id);
+        }
+        ServeFds(true);
     }
-    ServeFds(true);
     std::uint32_t width = 0, height = 0;
     if (host_.TakeResizeRequest(width, height)) {
         std::printf("idle: the plugin asked for the size %ux%u\n", width, height);
@@ -419,6 +435,21 @@ bool ClapScript::Idle(const Arguments&) {
     if (host_.TakeProcessRequest()) std::printf("idle: the plugin asked to be processed\n");
     std::printf("idle: done\n");
     return succeeded;
+}
+
+bool ClapScript::Registered(const Arguments&) {
+    std::string registered;
+    for (const ClapHostServices::Timer& timer : host_.Timers()) {
+        registered += ", timer every " + std::to_string(timer.periodMs) + " ms";
+    }
+    for (const ClapHostServices::WatchedFd& entry : host_.WatchedFds()) {
+        registered += ", descriptor for";
+        if (entry.flags & clap::kFdRead) registered += " read";
+        if (entry.flags & clap::kFdWrite) registered += " write";
+        if (entry.flags & clap::kFdError) registered += " error";
+    }
+    std::printf("registered: %s\n", registered.empty() ? "nothing" : registered.c_str() + 2);
+    return true;
 }
 
 void ClapScript::ServeFds(bool report) {

@@ -37,6 +37,7 @@ private:
     };
     static const Command kCommands[];
 
+    bool Withhold(const Arguments& args);
     bool Open(const Arguments& args);
     bool Close(const Arguments& args);
     bool Report(const Arguments& args);
@@ -57,6 +58,7 @@ private:
     bool Process(const Arguments& args);
     bool Flush(const Arguments& args);
     bool Idle(const Arguments& args);
+    bool Registered(const Arguments& args);
     bool Save(const Arguments& args);
     bool Load(const Arguments& args);
     bool LoadBytes(const Arguments& args);

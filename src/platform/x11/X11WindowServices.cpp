@@ -85,7 +85,17 @@ bool X11WindowServices::OpenWindow(void* parent, const IBounds& placement, int t
 bool X11WindowServices::StartServing() {
     if (!display_) return false;
     auto serve = [this](bool timerDue) { Serve(timerDue); };
-    return thread_.Start(ConnectionNumber(display_), timerPeriodMs_, serve);
+    return server_->Start(ConnectionNumber(display_), timerPeriodMs_, serve);
+}
+
+void X11WindowServices::ServeOnHostMainThread(HostMainThread* host) {
+    if (display_) return;
+    mainThread_.UseHost(host);
+    server_ = host != nullptr ? static_cast<EditorServer*>(&mainThread_) : &thread_;
+}
+
+void X11WindowServices::HostReported(HostReport report) {
+    if (server_ == &mainThread_) mainThread_.Reported(report);
 }
 
 bool X11WindowServices::MakeWindow(Window parent, const IBounds& placement) {
@@ -124,7 +134,7 @@ bool X11WindowServices::MakeWindow(Window parent, const IBounds& placement) {
 
 void X11WindowServices::CloseWindow() {
     if (!display_) return;
-    thread_.Stop();
+    server_->Stop();
     if (!display_) return;  // the editor thread closed it while the caller waited
     entryField_.Close();
     DestroyWindow();
@@ -158,12 +168,12 @@ void X11WindowServices::DestroyWindow() {
 void X11WindowServices::WindowGone() {
     if (modalDepth_ > 0) {
         windowGone_ = true;
-        thread_.Stop();
+        server_->Stop();
         return;
     }
     LoseCapture();
     DropEntryField();
-    thread_.Stop();
+    server_->Stop();
     DestroyWindow();
 }
 
@@ -365,7 +375,7 @@ int X11WindowServices::ShowMessage(const std::string& text, const std::string& c
 }
 
 bool X11WindowServices::NextEvent(XEvent& event, int otherFd) {
-    while (display_ && !thread_.Stopping() && !hiding_) {
+    while (display_ && !server_->Stopping() && !hiding_) {
         if (XPending(display_)) {
             XNextEvent(display_, &event);
             if (!Hides(event)) return true;
@@ -381,7 +391,7 @@ bool X11WindowServices::NextEvent(XEvent& event, int otherFd) {
             return true;
         }
         XFlush(display_);
-        if (!thread_.WaitForInput(otherFd, 100)) return false;
+        if (!server_->WaitForInput(otherFd, 100)) return false;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixWindowServices.h"
 #include "platform/x11/EditorThread.h"
 #include "platform/x11/EntryFieldX11.h"
+#include "platform/x11/MainThreadServer.h"
 #include "platform/x11/ModalEvents.h"
 #include "platform/x11/ShmPresenter.h"
 
@@ -18,8 +19,9 @@
 namespace platform::x11 {
 
 // The editor's X11 window: a child of the host's window (effEditOpen's XID) on a connection of
-// the editor's own, served by an EditorThread (from StartServing on) that reports events and
-// ticks the redraw timer. The back buffer and its text are the Linux ones
+// the editor's own, served (from StartServing on) by an EditorThread, or on the host's main
+// thread when the plugin format lends it (MainThreadServer), which reports events and ticks the
+// redraw timer. The back buffer and its text are the Linux ones
 // (PosixWindowServices) and go to the window through shared memory, only the invalid area. Keys the
 // editor does not take go on to the host's top-level window. Menus, the value entry, message
 // boxes and file dialogs are the editor's own, since X11 has none.
@@ -32,7 +34,9 @@ public:
 
     bool OpenWindow(void* parent, const IBounds& placement, int timerPeriodMs) override;
     bool StartServing() override;
-    void StopServing() override { thread_.Stop(); }
+    void StopServing() override { server_->Stop(); }
+    void ServeOnHostMainThread(HostMainThread* host) override;
+    void HostReported(HostReport report) override;
     void CloseWindow() override;
     bool IsWindowOpen() const override { return window_ != None; }
     IBounds WindowPlacement() const override { return placement_; }
@@ -109,6 +113,8 @@ private:
     EntryFieldX11 entryField_;
     ShmPresenter presenter_;
     EditorThread thread_;
+    MainThreadServer mainThread_;
+    EditorServer* server_ = &thread_;
 };
 
 }  // namespace platform::x11

@@ -34,6 +34,12 @@ public:
             Close();
             return false;
         }
+        // A new window may get the id of one just closed, and the window manager may still
+        // give it that window's last size.
+        std::uint32_t mappedWidth = 0;
+        std::uint32_t mappedHeight = 0;
+        Size(mappedWidth, mappedHeight);
+        if (mappedWidth != width || mappedHeight != height) Resize(width, height);
         parent.api = clap::kWindowApiX11;
         parent.x11 = frame_;
         return true;
