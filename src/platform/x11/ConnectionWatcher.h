@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/WakePipe.h"
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -33,14 +35,12 @@ public:
 
 private:
     void Run();
-    void Wake();
-    void DrainWakePipe();
 
     std::thread worker_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> asked_{false};
     std::atomic<bool> timerDue_{false};
-    int wakePipe_[2] = {-1, -1};
+    WakePipe wakePipe_;
     int connection_ = -1;
     int periodMs_ = 8;
     Ask ask_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11/EditorServer.h"
+#include "platform/x11/WakePipe.h"
 
 #include <atomic>
 #include <thread>
@@ -40,11 +41,10 @@ public:
 
 private:
     void Run();
-    void DrainWakePipe();
 
     std::thread worker_;
     std::atomic<bool> stopping_{false};
-    int wakePipe_[2] = {-1, -1};
+    WakePipe wakePipe_;
     int connection_ = -1;
     int periodMs_ = 8;
     Serve serve_;
