@@ -499,7 +499,8 @@ void ClapSequence::Extensions(ByteSource& source) {
     const char* id = kExtensionIds[source.Under(int(std::size(kExtensionIds)))];
     const void* extension = plugin_->getExtension(plugin_, id);
     const bool known = id == clap::kExtParams || id == clap::kExtState || id == clap::kExtNotePorts ||
-                       id == clap::kExtAudioPorts || id == clap::kExtGui;
+                       id == clap::kExtAudioPorts || id == clap::kExtGui || id == clap::kExtTimerSupport ||
+                       id == clap::kExtPosixFdSupport;
     Require(known == (extension != nullptr), "get_extension answers the plugin's extensions only");
     const bool isInput = source.OneIn(2);
     const std::uint32_t index = source.OneIn(4) ? source.Word() : std::uint32_t(source.Under(3));
@@ -518,6 +519,11 @@ void ClapSequence::Extensions(ByteSource& source) {
         Require(!answered || ((info->supportedDialects & clap::kNoteDialectMidi) != 0 &&
                               Terminated(info->name, sizeof info->name)),
                 "a note port takes MIDI and is named");
+    } else if (id == clap::kExtTimerSupport) {
+        // A timer or descriptor the plugin did not register, or one of an editor that is gone.
+        static_cast<const clap::PluginTimerSupport*>(extension)->onTimer(plugin_, source.Word());
+    } else if (id == clap::kExtPosixFdSupport) {
+        static_cast<const clap::PluginPosixFdSupport*>(extension)->onFd(plugin_, int(source.Word()), source.Word());
     }
 }
 
