@@ -27,15 +27,9 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HO
 mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 start_x11_session || give_up "a virtual display with a window manager"
 
-export JACK_DEFAULT_SERVER="morvane-editor-$$" JACK_NO_START_SERVER=1  # no client starts a server of its own
-source "$repo/scripts/lib/jack-leftovers.sh"
-clear_stale_jack_servers
 # 256 frames: a processing call held up by the editor loses its block and the MIDI in it
 # (at 1024 frames a 20 ms stall went unseen).
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
-jack_lsp >/dev/null 2>&1 || give_up "a JACK server" "$(tail -n 5 "$work/jackd.log")"
+start_dummy_jack editor 256
 
 # The session: the module on an audio track, made headless, then marked to reopen the
 # module's editor window when the GUI loads it.

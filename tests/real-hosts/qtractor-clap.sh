@@ -52,13 +52,8 @@ printf '[Default]\nPluginType=4\n' >"$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf"
 scan_cache="$XDG_CACHE_HOME/Qtractor/qtractor_clap_scan.cache"
 
 start_x11_session || give_up "a virtual display with a window manager"
-export JACK_DEFAULT_SERVER="morvane-qtractor-clap-$$" JACK_NO_START_SERVER=1
-source "$repo/scripts/lib/jack-leftovers.sh"
-clear_stale_jack_servers
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
-jack_lsp >/dev/null 2>&1 || give_up "a JACK server" "$(tail -n 5 "$work/jackd.log")"
+# 256 frames: a processing call held up by the editor loses its block and the MIDI in it.
+start_dummy_jack qtractor-clap 256
 
 # --- Session files. Two notes per clip, 100 velocity, a beat apart, in a 960-ticks-per-beat
 # MIDI file; at qtractor's default 120 beats per minute a beat is 0.5 s.

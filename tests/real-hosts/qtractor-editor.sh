@@ -31,13 +31,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 start_x11_session || give_up "a virtual display with a window manager"
 
-export JACK_DEFAULT_SERVER="morvane-qtractor-$$" JACK_NO_START_SERVER=1
-source "$repo/scripts/lib/jack-leftovers.sh"
-clear_stale_jack_servers
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 150); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
-jack_lsp >/dev/null 2>&1 || give_up "a JACK server" "$(tail -n 5 "$work/jackd.log")"
+start_dummy_jack qtractor 1024
 
 cat >"$work/session.qtr" <<SESSION
 <!DOCTYPE qtractorSession>
