@@ -180,18 +180,24 @@ TEST(ClapController, AMissingChannelLeavesTheOthersPassing) {
     EXPECT_EQ(left, std::vector<float>(Block::kFrames, 0.25f));
 }
 
-TEST(ClapController, ACancelledOrFailedLoadSendsNothing) {
-    auto controller = ProcessingController();
-    IGraphics& graphics = controller->Graphics();
+// The editor on a scripted window, embedded as a host would.
+platform::ScriptedWindowServices& OpenScriptedEditor(ClapController& controller) {
+    IGraphics& graphics = controller.Graphics();
     auto owned = std::make_unique<platform::ScriptedWindowServices>(graphics);
     platform::ScriptedWindowServices& window = *owned;
     graphics.UseWindowServices(std::move(owned));
     clap::Window parent{};
     parent.api = ClapController::WindowApi();
     parent.ptr = &window;
-    ASSERT_TRUE(controller->GuiCreate(parent.api, false));
-    ASSERT_TRUE(controller->GuiSetParent(&parent));
-    const IBounds menu = graphics.ControlAt(1)->Bounds();
+    EXPECT_TRUE(controller.GuiCreate(parent.api, false));
+    EXPECT_TRUE(controller.GuiSetParent(&parent));
+    return window;
+}
+
+TEST(ClapController, ACancelledOrFailedLoadSendsNothing) {
+    auto controller = ProcessingController();
+    platform::ScriptedWindowServices& window = OpenScriptedEditor(*controller);
+    const IBounds menu = controller->Graphics().ControlAt(1)->Bounds();
     for (const char* path : {"", "/no/such/folder/state.fxp"}) {
         window.AnswerFileDialog(path);
         window.ChooseMenuItem("Load Controller State");
@@ -205,20 +211,6 @@ TEST(ClapController, ACancelledOrFailedLoadSendsNothing) {
     EXPECT_NE(window.Messages()[0].text.find("The panel and the synthesizer were left as they were."),
               std::string::npos);
     controller->GuiDestroy();
-}
-
-// The editor on a scripted window, embedded as a host would.
-platform::ScriptedWindowServices& OpenScriptedEditor(ClapController& controller) {
-    IGraphics& graphics = controller.Graphics();
-    auto owned = std::make_unique<platform::ScriptedWindowServices>(graphics);
-    platform::ScriptedWindowServices& window = *owned;
-    graphics.UseWindowServices(std::move(owned));
-    clap::Window parent{};
-    parent.api = ClapController::WindowApi();
-    parent.ptr = &window;
-    EXPECT_TRUE(controller.GuiCreate(parent.api, false));
-    EXPECT_TRUE(controller.GuiSetParent(&parent));
-    return window;
 }
 
 const IBounds& TrackOf(ClapController& controller, int index) {
